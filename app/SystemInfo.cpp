@@ -1,0 +1,35 @@
+#include "app/SystemInfo.h"
+
+#include "app/Settings.h"
+
+#include <QDebug>
+#include <QSysInfo>
+
+namespace {
+
+const QString passwordMask = QStringLiteral("********");
+
+void printWhiteList()
+{
+    for (int i = 0; i + 1 < whiteList.size(); i += 2)
+        qInfo() << whiteList.at(i) << ", " << passwordMask;
+}
+
+} // namespace
+
+void logSystemInformation()
+{
+    qInfo() << "---------- System Information -------------";
+    qInfo() << "Machine Name:" << QSysInfo::prettyProductName();
+    qInfo() << "Device ID:" << getDeviceId();
+    qInfo() << "Discovery Address:" << discoveryAddress;
+    qInfo() << "Discovery Port:" << discoveryPort;
+    qInfo() << "Media Port:" << mediaPort;
+    qInfo() << "Search Path:" << searchFolder();
+    qInfo() << "Search Lang:" << searchLang;
+    qInfo() << "Search Port:" << searchPort;
+    qInfo() << "Java Path:" << javaPath;
+    qInfo() << "White List:";
+    printWhiteList();
+    qInfo() << "-------------------------------------------";
+}

@@ -1,0 +1,10 @@
+#!/bin/sh
+# Installs what Tollivar needs, builds it with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-test/ and runs every test.
+set -eu
+cd "$(dirname "$0")"
+sh scripts/install-deps.sh
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTOLLIVAR_SANITIZE=ON
+cmake --build build-test -j"$(nproc)"
+cd build-test
+ctest --output-on-failure -j"$(nproc)" "$@"

@@ -1,0 +1,182 @@
+#include "app/ConfigFile.h"
+#include "app/DeviceId.h"
+#include "app/Settings.h"
+#include "tests/common/TestDirs.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <csignal>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+class ConfigTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { resetSettings(); }
+    void readsSettings_data();
+    void readsSettings();
+    void deviceId_data();
+    void deviceId();
+    void deviceIdMatchesSeedSequenceTwister();
+    void saveWritesEightMembersOwnerOnly();
+    void saveKeepsOldFileWhenWriteFails();
+};
+
+void ConfigTest::readsSettings_data()
+{
+    QTest::addColumn<QByteArray>("config"); // "<none>" means no file at all
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("discovery");
+    QTest::addColumn<int>("media");
+    QTest::addColumn<int>("search");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("users");
+
+    const QString group = "239.255.43.21";
+    QTest::newRow("no file") << QByteArray("<none>") << group << 12003 << 12004 << 12010 << ""
+                             << QStringList();
+    QTest::newRow("array") << QByteArray("[]") << group << 12003 << 12004 << 12010 << ""
+                           << QStringList();
+    QTest::newRow("broken") << QByteArray("{") << group << 12003 << 12004 << 12010 << ""
+                            << QStringList();
+    QTest::newRow("empty object") << QByteArray("{}") << "" << 0 << 0 << 0 << "" << QStringList();
+    QTest::newRow("port as digit string")
+        << QByteArray(R"({"dicovery_port":"12003","media_port":1,"search_port":2})") << "" << 0 << 1
+        << 2 << "" << QStringList();
+    QTest::newRow("fractional port")
+        << QByteArray(R"({"dicovery_port":12003.5,"media_port":-7})") << "" << 0 << -7 << 0 << ""
+        << QStringList();
+    QTest::newRow("port out of range")
+        << QByteArray(R"({"dicovery_port":4294967296,"media_port":2147483647})") << "" << 0
+        << 2147483647 << 0 << "" << QStringList();
+    QTest::newRow("full") << QByteArray(R"({"dicovery_address":"239.1.2.3","dicovery_port":5,
+            "media_port":6,"search_port":7,"search_folder":"/home/u/pics","extra":1,
+            "while_list":[["ann","pw"]]})")
+                          << "239.1.2.3" << 5 << 6 << 7 << "/home/u/pics"
+                          << QStringList{"ann", "pw"};
+    QTest::newRow("mixed white list")
+        << QByteArray(R"({"while_list":[["a","1"],["b"],[],"c",["d","2","3"],[5,true]]})") << ""
+        << 0 << 0 << 0 << "" << QStringList{"a", "1", "b", "", "d", "2", "", ""};
+    QTest::newRow("white list not an array")
+        << QByteArray(R"({"while_list":{"a":"b"}})") << "" << 0 << 0 << 0 << "" << QStringList();
+}
+
+void ConfigTest::readsSettings()
+{
+    QFETCH(QByteArray, config);
+    auto dir = makeScratchDir();
+    if (config != "<none>")
+        QVERIFY(writeFile(dir->filePath("config"), config));
+    loadConfig(dir->path());
+
+    QFETCH(QString, address);
+    QFETCH(int, discovery);
+    QFETCH(int, media);
+    QFETCH(int, search);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, users);
+    QCOMPARE(discoveryAddress, address);
+    QCOMPARE(discoveryPort, discovery);
+    QCOMPARE(mediaPort, media);
+    QCOMPARE(searchPort, search);
+    QCOMPARE(searchFolder(), folder);
+    QCOMPARE(whiteList, users);
+    QCOMPARE(configPath, dir->path() + "/config");
+    QCOMPARE(certFolder, dir->path() + "/cert");
+}
+
+void ConfigTest::deviceId_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // "<none>" means no id file
+    QTest::addColumn<bool>("keepsStored");
+    QTest::newRow("no file") << QByteArray("<none>") << false;
+    QTest::newRow("empty file") << QByteArray("") << false;
+    QTest::newRow("digits") << QByteArray("1234567") << true;
+    QTest::newRow("with line end") << QByteArray("42\n") << true;
+}
+
+void ConfigTest::deviceId()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, keepsStored);
+    auto dir = makeScratchDir();
+    const QString idPath = dir->filePath("id");
+    if (stored != "<none>")
+        QVERIFY(writeFile(idPath, stored));
+
+    loadConfig(dir->path());
+    const QString first = getDeviceId();
+    if (keepsStored) {
+        QCOMPARE(first, QString::fromUtf8(stored));
+    } else {
+        QVERIFY(QRegularExpression("^[1-9][0-9]{0,9}$|^0$").match(first).hasMatch());
+        QCOMPARE(readFile(idPath), first.toUtf8());
+    }
+    resetSettings();
+    loadConfig(dir->path());
+    QCOMPARE(getDeviceId(), first);
+}
+
+void ConfigTest::deviceIdMatchesSeedSequenceTwister()
+{
+    for (quint32 seed : {0u, 1u, 0x9abcdef0u, 0xffffffffu}) {
+        std::seed_seq sequence{seed};
+        std::mt19937 twister(sequence);
+        QCOMPARE(deviceIdFromSeed(seed), static_cast<quint32>(twister()));
+    }
+}
+
+void ConfigTest::saveWritesEightMembersOwnerOnly()
+{
+    auto dir = makeScratchDir();
+    QVERIFY(writeFile(dir->filePath("config"),
+                      R"({"media_port":77,"handmade":true,"while_list":[["a","1"],["b"]]})"));
+    loadConfig(dir->path());
+    QVERIFY(saveConfig("/home/u/new"));
+
+    const QByteArray saved = readFile(configPath);
+    const QJsonObject object = QJsonDocument::fromJson(saved).object();
+    QCOMPARE(object.keys(), QStringList({"dicovery_address", "dicovery_port", "java_path",
+                                         "media_port", "search_folder", "search_lang",
+                                         "search_port", "while_list"}));
+    QCOMPARE(object.value("media_port").toInt(), 77);
+    QCOMPARE(object.value("search_folder").toString(), QString("/home/u/new"));
+    QCOMPARE(QJsonDocument(object.value("while_list").toArray()).toJson(QJsonDocument::Compact),
+             QByteArray(R"([["a","1"],["b",""]])"));
+    QVERIFY(saved.contains("\n    \"dicovery_address\""));
+    QCOMPARE(searchFolder(), QString("/home/u/new"));
+    struct stat status = {};
+    QCOMPARE(::stat(QFile::encodeName(configPath).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 0777, 0600u);
+}
+
+void ConfigTest::saveKeepsOldFileWhenWriteFails()
+{
+    auto dir = makeScratchDir();
+    const QByteArray original = R"({"search_folder":"/old"})";
+    QVERIFY(writeFile(dir->filePath("config"), original));
+    loadConfig(dir->path());
+
+    // A file size limit makes the write fail even for root.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    const bool written = saveConfig("/new");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(!written);
+    QCOMPARE(readFile(configPath), original);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList({"config", "id"}));
+}
+
+QTEST_GUILESS_MAIN(ConfigTest)
+#include "tst_config.moc"

@@ -1,0 +1,67 @@
+#include "tests/common/ProgramRun.h"
+
+#include "tests/common/TestDirs.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <csignal>
+
+ProgramRun::ProgramRun(const QByteArray &config) : dir(makeScratchDir())
+{
+    QDir root(dir->path());
+    root.mkpath("bin");
+    root.mkpath("log");
+    QFile::copy(QStringLiteral(TOLLIVAR_BIN_DIR "/tollivar"), appDir() + "/tollivar");
+    writeFile(appDir() + "/config", config);
+    proc.setProgram(appDir() + "/tollivar");
+    proc.setWorkingDirectory(QDir::rootPath());
+    proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+ProgramRun::~ProgramRun()
+{
+    if (proc.state() != QProcess::NotRunning) {
+        proc.kill();
+        proc.waitForFinished(5000);
+    }
+}
+
+QString ProgramRun::appDir() const
+{
+    return dir->filePath("bin");
+}
+
+void ProgramRun::start()
+{
+    proc.start();
+    proc.waitForStarted();
+}
+
+QString ProgramRun::logText() const
+{
+    const QDir logDir(dir->filePath("log"));
+    QString text;
+    for (const QString &name : logDir.entryList(QDir::Files, QDir::Name))
+        text += QString::fromLocal8Bit(readFile(logDir.filePath(name)));
+    return text;
+}
+
+bool ProgramRun::waitForLog(const QString &text, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!logText().contains(text)) {
+        if (deadline.hasExpired() || proc.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+bool ProgramRun::terminate(int timeoutMs)
+{
+    ::kill(static_cast<pid_t>(proc.processId()), SIGTERM);
+    return proc.waitForFinished(timeoutMs);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A fresh temporary folder inside the build tree. Scans skip system prefixes such as
+// /tmp, so fixtures that are scanned must not live in the default temporary folder.
+std::unique_ptr<QTemporaryDir> makeScratchDir();
+
+// The folder holding the throwaway CA and server certificate made for the tests.
+QString testCertDir();
+
+// Writes bytes to a file, creating or replacing it; returns false on failure.
+bool writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
