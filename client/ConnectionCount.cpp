@@ -1,0 +1,3 @@
+#include "client/ConnectionCount.h"
+
+std::atomic<int> connectionCount{0};
