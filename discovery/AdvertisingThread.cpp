@@ -13,7 +13,7 @@ constexpr int intervalMs = 2000;
 AdvertisingThread::AdvertisingThread() : groupAddress(discoveryAddress), port(discoveryPort)
 {
     // Bound here so the system picks the source port; after this only run() sends on it.
-    udpSocket.bind(QHostAddress::AnyIPv4, 0);
+    udpSocket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
 }
 
 AdvertisingThread::~AdvertisingThread()
