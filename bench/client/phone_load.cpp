@@ -1,0 +1,201 @@
+// Load client for the phone listener: starts a copy of the real program, opens N TLS
+// connections, logs each in with PC_GET_TOKEN, then runs PC_CHECK_ALIVE round trips on
+// all of them for a fixed time and prints connections held, requests per second,
+// latency percentiles and the server's memory.
+//
+//   phone_load [connections=100] [seconds=10]
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QByteArray aliveRequest("\x02\x00\x00\x00", 4);
+const QByteArray tokenRequest("\x14\x00\x00\x00", 4);
+
+struct Phone
+{
+    std::unique_ptr<QSslSocket> socket = std::make_unique<QSslSocket>();
+    QByteArray pending;
+    bool loggedIn = false;
+    qint64 sentAtNs = 0;
+};
+
+qint64 statusKiB(qint64 pid, const char *field)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class LoadRun : public QObject
+{
+public:
+    LoadRun(int count, int seconds) : count(count), seconds(seconds) {}
+
+    bool startServer(const QString &binary)
+    {
+        QDir(dir.path()).mkpath("bin");
+        QDir(dir.path()).mkpath("log");
+        const QString appDir = dir.filePath("bin");
+        QFile::copy(binary, appDir + "/tollivar");
+        port = freePort();
+        QFile config(appDir + "/config");
+        config.open(QIODevice::WriteOnly);
+        config.write(QString(R"({"media_port":%1,"search_port":0})").arg(port).toUtf8());
+        config.close();
+        QProcess::execute("sh", {QStringLiteral(TOLLIVAR_SOURCE_DIR "/scripts/make-certs.sh"),
+                                 appDir + "/cert"});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_QUICK_BACKEND", "software");
+        server.setProcessEnvironment(env);
+        server.setProgram(appDir + "/tollivar");
+        server.start();
+        if (!server.waitForStarted())
+            return false;
+        QThread::sleep(2);
+        baseRssKiB = statusKiB(server.processId(), "VmRSS:");
+        return true;
+    }
+
+    void run()
+    {
+        clock.start();
+        for (int i = 0; i < count; ++i)
+            openPhone();
+        QTimer::singleShot(60000, this, [this] { startRoundTrips(); });
+        QCoreApplication::exec();
+    }
+
+private:
+    void openPhone()
+    {
+        phones.push_back(std::make_unique<Phone>());
+        Phone *phone = phones.back().get();
+        phone->socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        connect(phone->socket.get(), &QSslSocket::encrypted, this,
+                [phone] { phone->socket->write(tokenRequest); });
+        connect(phone->socket.get(), &QSslSocket::readyRead, this, [this, phone] { onData(*phone); });
+        phone->socket->connectToHostEncrypted("127.0.0.1", port);
+    }
+
+    void onData(Phone &phone)
+    {
+        phone.pending += phone.socket->readAll();
+        if (!phone.loggedIn) {
+            if (phone.pending.size() < 12)
+                return;
+            phone.pending.remove(0, 12);
+            phone.loggedIn = true;
+            if (++loggedIn == count)
+                startRoundTrips();
+            return;
+        }
+        while (phone.pending.size() >= 4) {
+            phone.pending.remove(0, 4);
+            latenciesUs.push_back((clock.nsecsElapsed() - phone.sentAtNs) / 1000);
+            sendAlive(phone);
+        }
+    }
+
+    void sendAlive(Phone &phone)
+    {
+        if (finished)
+            return;
+        phone.sentAtNs = clock.nsecsElapsed();
+        phone.socket->write(aliveRequest);
+    }
+
+    void startRoundTrips()
+    {
+        if (started)
+            return;
+        started = true;
+        idleRssKiB = statusKiB(server.processId(), "VmRSS:");
+        measureStartNs = clock.nsecsElapsed();
+        for (auto &phone : phones)
+            if (phone->loggedIn)
+                sendAlive(*phone);
+        QTimer::singleShot(seconds * 1000, this, [this] { report(); });
+    }
+
+    void report()
+    {
+        finished = true;
+        const double elapsed = (clock.nsecsElapsed() - measureStartNs) / 1e9;
+        std::sort(latenciesUs.begin(), latenciesUs.end());
+        auto percentile = [this](double p) {
+            return latenciesUs.empty() ? 0 : latenciesUs[size_t(p * (latenciesUs.size() - 1))];
+        };
+        int held = 0;
+        for (auto &phone : phones)
+            held += phone->socket->state() == QAbstractSocket::ConnectedState;
+        std::printf("connections held: %d of %d (logged in %d)\n", held, count, loggedIn);
+        std::printf("requests/s: %.0f\n", latenciesUs.size() / elapsed);
+        std::printf("latency p50: %.2f ms, p99: %.2f ms\n", percentile(0.5) / 1000.0,
+                    percentile(0.99) / 1000.0);
+        std::printf("server RSS: start %lld KiB, idle with phones %lld KiB (%.2f MiB per "
+                    "connection), peak %lld KiB\n",
+                    baseRssKiB, idleRssKiB, (idleRssKiB - baseRssKiB) / 1024.0 / std::max(1, held),
+                    statusKiB(server.processId(), "VmHWM:"));
+        server.terminate();
+        server.waitForFinished(10000);
+        QCoreApplication::quit();
+    }
+
+    int count;
+    int seconds;
+    QTemporaryDir dir{QDir::homePath() + "/.tollivar-bench-XXXXXX"};
+    QProcess server;
+    quint16 port = 0;
+    std::vector<std::unique_ptr<Phone>> phones;
+    std::vector<qint64> latenciesUs;
+    QElapsedTimer clock;
+    qint64 measureStartNs = 0;
+    qint64 baseRssKiB = 0;
+    qint64 idleRssKiB = 0;
+    int loggedIn = 0;
+    bool started = false;
+    bool finished = false;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? QString(argv[1]).toInt() : 100;
+    const int seconds = argc > 2 ? QString(argv[2]).toInt() : 10;
+    LoadRun run(count, seconds);
+    if (!run.startServer(QStringLiteral(TOLLIVAR_BIN_DIR "/tollivar"))) {
+        std::fprintf(stderr, "cannot start the server\n");
+        return 1;
+    }
+    run.run();
+    return 0;
+}
