@@ -1,0 +1,32 @@
+package tollivar.kesto;
+
+import java.util.List;
+
+/** Turns one request into its reply body. Nothing a client sends makes it fail: errors answer {@code []}. */
+final class RequestHandler {
+    private final HitSource hits;
+    private final ReplyEncoder encoder;
+
+    RequestHandler(HitSource hits, ReplyEncoder encoder) {
+        this.hits = hits;
+        this.encoder = encoder;
+    }
+
+    byte[] handle(Request request) {
+        String query = switch (request.type()) {
+            case Request.PHONE_SEARCH -> request.text();
+            case Request.DESKTOP_SEARCH -> QueryText.unwrapDesktop(request.text());
+            default -> "";
+        };
+        if (query.isBlank()) {
+            return ReplyEncoder.EMPTY;
+        }
+        try {
+            List<Hit> found = hits.search(query);
+            return encoder.encode(found);
+        } catch (Exception | StackOverflowError e) {
+            Log.problem("query failed", e);
+            return ReplyEncoder.EMPTY;
+        }
+    }
+}
