@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QObject>
+
+// Builds the path cache in the background when the search folder changes; its slot is
+// invoked by name from the thread that owns it.
+class PathCacheWork : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+public slots:
+    // Rebuilds the cache unless it was already built for the current search folder.
+    void loadCache();
+};
