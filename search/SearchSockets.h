@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QMutex>
+
+#include <atomic>
+
+// The search engine's two sockets, shared by the listener thread, the search callers
+// and shutdown. They are written only under searchMutex; being atomic, they may also
+// be peeked at without it. -1 means "none".
+extern std::atomic<int> searchListenSocket;
+extern std::atomic<int> searchEngineSocket;
+// Serialises every exchange with the engine and every change of the two sockets.
+extern QMutex searchMutex;
+
+// Closes the engine connection and shuts down and closes the listener. Shutting the
+// listener down also wakes a thread still waiting in accept() for the engine.
+void closeSearchSockets();

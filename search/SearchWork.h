@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+// Runs the desktop window's searches on a worker thread: each query is one blocking
+// exchange with the search engine.
+class SearchWork : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+public slots:
+    // Asks the engine for `query` and emits sigSearchDone() once with its reply (empty
+    // when the engine could not answer).
+    void doSearch(const QString &query);
+
+signals:
+    void sigSearchDone(const QByteArray &result);
+};

@@ -1,0 +1,202 @@
+#include "tests/common/SearchFakeEngine.h"
+
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <QThread>
+#include <QtEndian>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int headerSize = 12;
+constexpr int echoPieces = 3;
+constexpr int pauseMs = 10;
+
+int connectOnce(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+bool receiveAll(int fd, char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t count = ::recv(fd, data, size_t(size), 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        data += count;
+        size -= count;
+    }
+    return true;
+}
+
+bool sendAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t count = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        data += count;
+        size -= count;
+    }
+    return true;
+}
+
+QByteArray encode(const SearchReply &reply)
+{
+    QByteArray header(headerSize, '\0');
+    const quint64 length =
+        reply.declaredLength < 0 ? quint64(reply.body.size()) : quint64(reply.declaredLength);
+    qToBigEndian(length, header.data() + 4);
+    return header + reply.body;
+}
+
+} // namespace
+
+SearchFakeEngine::~SearchFakeEngine()
+{
+    {
+        QMutexLocker lock(&mutex);
+        if (fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    if (thread) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+bool SearchFakeEngine::connectTo(int port, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    int socket = connectOnce(port);
+    while (socket < 0 && !deadline.hasExpired()) {
+        QThread::msleep(pauseMs);
+        socket = connectOnce(port);
+    }
+    if (socket < 0)
+        return false;
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    fd = socket;
+    connected = true;
+    thread = QThread::create([this] { serve(); });
+    thread->start();
+    return true;
+}
+
+void SearchFakeEngine::script(const SearchReply &reply)
+{
+    QMutexLocker lock(&mutex);
+    scripted.append(reply);
+}
+
+QList<SearchRequest> SearchFakeEngine::requests() const
+{
+    QMutexLocker lock(&mutex);
+    return received;
+}
+
+bool SearchFakeEngine::waitForRequests(int count, int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker lock(&mutex);
+    while (received.size() < count) {
+        if (!changed.wait(&mutex, deadline))
+            return false;
+    }
+    return true;
+}
+
+bool SearchFakeEngine::waitForDisconnected(int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker lock(&mutex);
+    while (connected) {
+        if (!changed.wait(&mutex, deadline))
+            return false;
+    }
+    return true;
+}
+
+void SearchFakeEngine::serve()
+{
+    SearchRequest request;
+    while (receiveRequest(request)) {
+        const SearchReply reply = takeReply(request);
+        if (!sendReply(reply))
+            break;
+    }
+    closeConnection();
+}
+
+bool SearchFakeEngine::receiveRequest(SearchRequest &request)
+{
+    QByteArray header(headerSize, '\0');
+    if (!receiveAll(fd, header.data(), headerSize))
+        return false;
+    request.type = uchar(header[0]);
+    request.length = qFromBigEndian<quint64>(header.constData() + 4);
+    request.body = QByteArray(int(request.length), '\0');
+    if (!receiveAll(fd, request.body.data(), request.body.size()))
+        return false;
+    request.raw = header + request.body;
+    return true;
+}
+
+SearchReply SearchFakeEngine::takeReply(const SearchRequest &request)
+{
+    QMutexLocker lock(&mutex);
+    received.append(request);
+    changed.wakeAll();
+    if (!scripted.isEmpty())
+        return scripted.takeFirst();
+    SearchReply echo;
+    echo.body = request.body;
+    echo.pieces = echoPieces;
+    return echo;
+}
+
+bool SearchFakeEngine::sendReply(const SearchReply &reply)
+{
+    QByteArray bytes = encode(reply);
+    const bool closing = reply.closeAfter >= 0 && reply.closeAfter < bytes.size();
+    if (closing)
+        bytes.truncate(int(reply.closeAfter));
+    const int pieces = qMax(1, reply.pieces);
+    const int pieceSize = (bytes.size() + pieces - 1) / pieces;
+    for (int start = 0; start < bytes.size(); start += pieceSize) {
+        if (start > 0)
+            QThread::msleep(pauseMs);
+        if (!sendAll(fd, bytes.constData() + start, qMin(pieceSize, bytes.size() - start)))
+            return false;
+    }
+    return !closing;
+}
+
+void SearchFakeEngine::closeConnection()
+{
+    QMutexLocker lock(&mutex);
+    ::close(fd);
+    fd = -1;
+    connected = false;
+    changed.wakeAll();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QThread>
+
+class ServerSearch;
+
+// A ServerSearch on its own thread, started the way the program starts it: its
+// startServer() slot is invoked queued, by name.
+class SearchServerThread
+{
+public:
+    SearchServerThread();
+    SearchServerThread(const SearchServerThread &) = delete;
+    SearchServerThread &operator=(const SearchServerThread &) = delete;
+    ~SearchServerThread();
+
+    // Sets the search port (0: the system picks one) and starts the server; true once
+    // it waits for the engine, false when it does not within timeoutMs.
+    bool start(int port = 0, int timeoutMs = 10000);
+    // The port the server listens on.
+    int port() const;
+    // Waits until an engine connection has been accepted and stored.
+    static bool waitForEngine(int timeoutMs = 10000);
+    // Closes the search sockets as quitting does and waits for the thread to end;
+    // false when it hangs.
+    bool stop(int timeoutMs = 10000);
+
+private:
+    QThread thread;
+    ServerSearch *server;
+};

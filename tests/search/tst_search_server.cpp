@@ -1,0 +1,236 @@
+#include "app/Settings.h"
+#include "search/SearchExchange.h"
+#include "search/SearchSockets.h"
+#include "search/ServerSearch.h"
+#include "tests/common/SearchFakeEngine.h"
+#include "tests/common/SearchServerThread.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QProcess>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The listener: where it listens, what it accepts and how quitting ends it.
+class ServerTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void listensOnLoopbackOnly();
+    void acceptsExactlyOneEngine();
+    void childProcessesInheritNoSearchSocket();
+    void quitWithoutEngineEndsTheWaitQuietly();
+    void quitClosesTheEngineConnection();
+    void sharesItsPortWithReusePortListeners();
+    void bindFailsOnPortHeldWithoutReusePort();
+};
+
+namespace {
+
+QMutex messagesMutex;
+QStringList messages; // "<level>: <text>" of every info and warning, from any thread
+QtMessageHandler testLogger = nullptr;
+
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtInfoMsg || type == QtWarningMsg) {
+        QMutexLocker lock(&messagesMutex);
+        messages.append((type == QtInfoMsg ? "info: " : "warning: ") + text);
+    }
+    testLogger(type, context, text);
+}
+
+QStringList recordedMessages()
+{
+    QMutexLocker lock(&messagesMutex);
+    return messages;
+}
+
+int localPort(int fd)
+{
+    sockaddr_in address = {};
+    socklen_t size = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size);
+    return ntohs(address.sin_port);
+}
+
+// A loopback listener on `port` (0: any), with or without SO_REUSEPORT.
+int holdPort(bool reusePort, int port = 0)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    if (reusePort)
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        ::listen(fd, 1) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int openDescriptors()
+{
+    return QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+}
+
+// What a freshly started child process holds open, as "socket:[inode]" and the like.
+QString childDescriptors()
+{
+    QProcess child;
+    child.start("/bin/sh", {"-c", "for f in /proc/$$/fd/*; do readlink \"$f\"; done"});
+    child.waitForFinished(10000);
+    return QString::fromLocal8Bit(child.readAllStandardOutput());
+}
+
+QString socketName(int fd)
+{
+    struct stat status = {};
+    ::fstat(fd, &status);
+    return QString("socket:[%1]").arg(status.st_ino);
+}
+
+} // namespace
+
+void ServerTest::initTestCase()
+{
+    testLogger = qInstallMessageHandler(recordMessage);
+}
+
+void ServerTest::cleanupTestCase()
+{
+    qInstallMessageHandler(testLogger);
+}
+
+void ServerTest::init()
+{
+    resetSettings();
+    QMutexLocker lock(&messagesMutex);
+    messages.clear();
+}
+
+void ServerTest::cleanup()
+{
+    closeSearchSockets();
+}
+
+void ServerTest::listensOnLoopbackOnly()
+{
+    SearchServerThread server;
+    QVERIFY(server.start());
+    sockaddr_in address = {};
+    socklen_t size = sizeof address;
+    QCOMPARE(::getsockname(searchListenSocket, reinterpret_cast<sockaddr *>(&address), &size), 0);
+    QCOMPARE(ntohl(address.sin_addr.s_addr), quint32(INADDR_LOOPBACK));
+    QCOMPARE(int(ntohs(address.sin_port)), server.port());
+    QVERIFY(server.stop());
+}
+
+void ServerTest::acceptsExactlyOneEngine()
+{
+    SearchServerThread server;
+    QVERIFY(server.start());
+    SearchFakeEngine first;
+    QVERIFY(first.connectTo(server.port()));
+    QVERIFY(SearchServerThread::waitForEngine());
+    // Logged right after the connection is stored, on the server thread.
+    QTRY_COMPARE(recordedMessages(), QStringList{"info: search engine connected"});
+
+    // A later connection is never served: every exchange still goes to the first engine.
+    SearchFakeEngine second;
+    QVERIFY(second.connectTo(server.port()));
+    QCOMPARE(sendSearchCommand("which?", DesktopSearchCommand), QByteArray("which?"));
+    QCOMPARE(first.requests().size(), 1);
+    QVERIFY(second.requests().isEmpty());
+    QVERIFY(server.stop());
+}
+
+void ServerTest::childProcessesInheritNoSearchSocket()
+{
+    SearchServerThread server;
+    QVERIFY(server.start());
+    // While the server waits, it holds the published listener and a private duplicate of
+    // it; both are the same socket, so one name covers them.
+    const QString listener = socketName(searchListenSocket);
+    QVERIFY(!childDescriptors().contains(listener));
+
+    SearchFakeEngine engine;
+    QVERIFY(engine.connectTo(server.port()));
+    QVERIFY(SearchServerThread::waitForEngine());
+    const QString held = childDescriptors();
+    QVERIFY2(held.contains("pipe:") || held.contains("/dev/"), qPrintable(held)); // it did list
+    QVERIFY(!held.contains(listener));
+    QVERIFY(!held.contains(socketName(searchEngineSocket)));
+    QVERIFY(server.stop());
+}
+
+void ServerTest::quitWithoutEngineEndsTheWaitQuietly()
+{
+    const int descriptorsBefore = openDescriptors();
+    {
+        SearchServerThread server;
+        QVERIFY(server.start());
+        QVERIFY(server.stop()); // the thread ends although no engine ever connected
+        QCOMPARE(searchListenSocket.load(), -1);
+    }
+    QCOMPARE(openDescriptors(), descriptorsBefore);
+    QCOMPARE(recordedMessages(), QStringList());
+}
+
+void ServerTest::quitClosesTheEngineConnection()
+{
+    const int descriptorsBefore = openDescriptors();
+    {
+        SearchServerThread server;
+        QVERIFY(server.start());
+        SearchFakeEngine engine;
+        QVERIFY(engine.connectTo(server.port()));
+        QVERIFY(SearchServerThread::waitForEngine());
+        QVERIFY(server.stop());
+        QVERIFY(engine.waitForDisconnected());
+        QCOMPARE(searchEngineSocket.load(), -1);
+        QCOMPARE(searchListenSocket.load(), -1);
+    }
+    QCOMPARE(openDescriptors(), descriptorsBefore);
+}
+
+void ServerTest::sharesItsPortWithReusePortListeners()
+{
+    const int holder = holdPort(true);
+    QVERIFY(holder >= 0);
+    const int port = localPort(holder);
+    SearchServerThread server;
+    QVERIFY(server.start(port));
+    QCOMPARE(server.port(), port);
+    QVERIFY(server.stop());
+    ::close(holder);
+}
+
+void ServerTest::bindFailsOnPortHeldWithoutReusePort()
+{
+    const int holder = holdPort(false);
+    QVERIFY(holder >= 0);
+    searchPort = localPort(holder);
+    ServerSearch server;
+    server.startServer(); // returns at once: nothing to wait for
+    QCOMPARE(recordedMessages(), QStringList{"warning: search engine start failed"});
+    QCOMPARE(server.boundPort(), 0);
+    QCOMPARE(searchListenSocket.load(), -1);
+    ::close(holder);
+}
+
+QTEST_GUILESS_MAIN(ServerTest)
+#include "tst_search_server.moc"
