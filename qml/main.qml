@@ -1,0 +1,400 @@
+import QtQuick 2.12
+import QtQuick.Layouts 1.3
+import QtQuick.Window 2.12
+import QtQuick.Dialogs 1.3
+import QtQuick.Controls 2.12
+import QtQuick.Controls.Material 2.3
+
+Window {
+    id: window
+    objectName: "window"
+    visible: true
+    width: 960
+    height: 600
+    title: "Tollivar"
+
+    // Takes the focus away from the search box when the background is clicked.
+    MouseArea {
+        id: backupMouse
+        objectName: "backupMouse"
+        anchors.fill: parent
+        onPressed: {
+            console.log("root press")
+            root.forceActiveFocus()
+        }
+    }
+
+    FileDialog {
+        id: fileDialog
+        objectName: "fileDialog"
+        title: "Choose Search Folder"
+        selectFolder: true
+        folder: shortcuts.home
+        onAccepted: {
+            console.log("You choose: " + fileDialog.folder)
+            myGlobalObject.doBrowse(fileDialog.folder)
+        }
+        onRejected: console.log("Canceled")
+    }
+
+    Rectangle {
+        id: root
+        objectName: "root"
+        width: 320
+        height: parent.height
+        color: "#EDEDED"
+
+        Column {
+            id: rootColumn
+            objectName: "rootColumn"
+            padding: 10
+            spacing: 10
+
+            RowLayout {
+                width: root.width - 20
+                Text {
+                    text: "Server Name"
+                    color: "black"
+                }
+                Text {
+                    id: serverNameValue
+                    objectName: "serverNameValue"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignRight
+                    elide: Text.ElideRight
+                    text: myGlobalObject.serverName
+                    color: "black"
+                }
+            }
+
+            RowLayout {
+                width: root.width - 20
+                Text {
+                    text: "Server ID"
+                    color: "black"
+                }
+                Text {
+                    id: serverIdValue
+                    objectName: "serverIdValue"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignRight
+                    elide: Text.ElideRight
+                    text: myGlobalObject.serverID
+                    color: "black"
+                }
+            }
+
+            RowLayout {
+                width: root.width - 20
+                Text {
+                    id: discoveryLabel
+                    objectName: "discoveryLabel"
+                    Layout.fillWidth: true
+                    text: disSwitch.checked ? "Discovery ON" : "Discovery OFF"
+                    color: "black"
+                }
+                Switch {
+                    id: disSwitch
+                    objectName: "disSwitch"
+                    implicitWidth: 40
+                    implicitHeight: 20
+                    Layout.preferredWidth: 40
+                    Layout.preferredHeight: 20
+                    Material.accent: Material.Green
+                    checked: false
+                    onToggled: checked ? myGlobalObject.startAdvertising()
+                                       : myGlobalObject.stopAdvertising()
+
+                    indicator: Rectangle {
+                        implicitWidth: 30
+                        implicitHeight: 16
+                        x: disSwitch.leftPadding
+                        y: parent.height / 2 - height / 2
+                        radius: 8
+                        color: disSwitch.checked ? "#69c4fa" : "#a0a0a0"
+                        border.color: disSwitch.checked ? "#69c4fa" : "#cccccc"
+
+                        Rectangle {
+                            x: disSwitch.checked ? parent.width - width : 0
+                            width: 16
+                            height: 16
+                            radius: 8
+                            color: disSwitch.down ? "#cccccc" : "#ffffff"
+                            border.color: disSwitch.checked ? (disSwitch.down ? "#17a81a" : "#69c4fa")
+                                                            : "#999999"
+                        }
+                    }
+                }
+            }
+
+            RowLayout {
+                width: root.width - 20
+                Text {
+                    Layout.fillWidth: true
+                    text: "Search Folder"
+                    color: "black"
+                }
+                Button {
+                    id: browseButton
+                    objectName: "browseButton"
+                    Layout.preferredWidth: 70
+                    Layout.preferredHeight: 30
+                    text: "Browse"
+                    font.pixelSize: 10
+                    onClicked: fileDialog.open()
+                }
+            }
+
+            Text {
+                id: searchFolderText
+                objectName: "searchFolderText"
+                width: 300
+                elide: Text.ElideLeft
+                text: myGlobalObject.searchFolder === "" ? "Please select search folder."
+                                                         : myGlobalObject.searchFolder
+                color: myGlobalObject.searchFolder === "" ? "red" : "black"
+            }
+        }
+    }
+
+    Rectangle {
+        id: listView_bg
+        objectName: "listView_bg"
+        x: 320
+        width: parent.width - 320
+        height: parent.height
+        color: "#F7F7F7"
+    }
+
+    ListView {
+        id: listView
+        objectName: "listView"
+        x: 0
+        y: rootColumn.height - 10
+        width: 320
+        height: window.height - rootColumn.height - 30
+        leftMargin: 10
+        topMargin: 10
+        clip: true
+        model: nameModel
+        delegate: contactsDelegate
+    }
+
+    Component {
+        id: contactsDelegate
+
+        Rectangle {
+            id: phoneRow
+            width: ListView.view.width - 20
+            height: emailAddress.height + ipAddress.height + 18
+            border.color: "#E8E8E8"
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#F5F5F5" }
+                GradientStop { position: 0.5; color: "#F0F0F0" }
+                GradientStop { position: 1.0; color: "#F5F5F5" }
+            }
+
+            Text {
+                id: emailAddress
+                objectName: "emailAddress"
+                x: 8
+                y: 8
+                text: model.name
+                color: model.name === "Unknown Device" ? "red" : "green"
+            }
+            Text {
+                id: ipAddress
+                objectName: "ipAddress"
+                x: 8
+                y: emailAddress.y + emailAddress.height + 2
+                text: model.ip
+                color: model.name === "Unknown Device" ? "red" : "green"
+            }
+        }
+    }
+
+    Rectangle {
+        id: button
+        objectName: "button"
+        width: 320
+        height: 30
+        anchors.bottom: parent.bottom
+        color: "#EDEDED"
+
+        Text {
+            anchors.fill: parent
+            leftPadding: 10
+            bottomPadding: 10
+            horizontalAlignment: Text.AlignLeft
+            verticalAlignment: Text.AlignVCenter
+            text: "Legal Information"
+            color: "green"
+        }
+
+        MouseArea {
+            id: mouseArea
+            objectName: "mouseArea"
+            anchors.fill: parent
+            onPressed: function (mouse) {
+                console.log("onPressed " + mouse.x + " " + mouse.y)
+                button.forceActiveFocus()
+            }
+            onReleased: {
+                console.log("onReleased")
+                button.focus = false
+                // A new window on every click; closed windows are not brought back.
+                var legalWindow = Qt.createComponent(Qt.resolvedUrl("license.qml")).createObject(root)
+                legalWindow.show()
+            }
+        }
+    }
+
+    TextField {
+        id: searchInput
+        objectName: "searchInput"
+        x: 370
+        y: 10
+        width: window.width - 420
+        leftPadding: 5
+        rightPadding: 5
+        placeholderText: "Your search here"
+
+        // Only the bottom edge of the frame stays inside the clipped area: one grey
+        // underline, 10 above the field's bottom.
+        background: Item {
+            clip: true
+            Rectangle {
+                x: -1
+                y: -1
+                width: parent.width + 2
+                height: parent.height - 9
+                color: "#F7F7F7"
+                border.width: 1
+                border.color: "#909090"
+            }
+        }
+
+        onTextChanged: console.log("onTextChanged: " + text)
+        onEditingFinished: {
+            console.log("onEditingFinished: " + text)
+            if (text === "")
+                return
+            searchListView.positionViewAtBeginning()
+            root.forceActiveFocus()
+            myGlobalObject.doSearch(text)
+        }
+    }
+
+    Item {
+        id: closeContainer
+        objectName: "closeContainer"
+        x: searchInput.x + searchInput.width
+        y: searchInput.y
+        width: 20
+        height: searchInput.height
+
+        MouseArea {
+            id: clearButton
+            objectName: "clearButton"
+            anchors.fill: parent
+            onPressed: {
+                searchInput.text = ""
+                myGlobalObject.clearSearch()
+            }
+        }
+        Image {
+            id: closeimage
+            objectName: "closeimage"
+            source: "close_icon.png"
+            width: 10
+            height: 10
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.verticalCenter
+        }
+    }
+
+    Item {
+        id: searchContainer
+        objectName: "searchContainer"
+        x: searchInput.x - 20
+        y: searchInput.y
+        width: 20
+        height: searchInput.height
+
+        Image {
+            source: "search.png"
+            width: 15
+            height: 15
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 16
+        }
+    }
+
+    ListView {
+        id: searchListView
+        objectName: "searchListView"
+        x: 320
+        y: 45
+        width: window.width - 320
+        height: window.height - 55
+        leftMargin: 10
+        topMargin: 10
+        clip: true
+        model: searchModel
+        delegate: searchDelegate
+    }
+
+    Component {
+        id: searchDelegate
+
+        Rectangle {
+            id: resultRow
+            width: ListView.view.width - 20
+            height: fmtname.height + ip.height + 18
+            border.color: "#E8E8E8"
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#F5F5F5" }
+                GradientStop { position: 0.5; color: "#F0F0F0" }
+                GradientStop { position: 1.0; color: "#F5F5F5" }
+            }
+
+            Text {
+                id: fmtname
+                objectName: "fmtname"
+                x: 8
+                y: 8
+                width: resultRow.ListView.view.width - 30
+                wrapMode: Text.Wrap
+                font.bold: true
+                text: model.fmtname
+            }
+            Text {
+                id: ip
+                objectName: "ip"
+                x: 8
+                y: fmtname.y + fmtname.height + 5
+                width: resultRow.ListView.view.width - 30
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                text: model.ip
+            }
+            MouseArea {
+                anchors.fill: parent
+                onPressed: {
+                    console.log("listview onPressed")
+                    resultRow.border.color = "blue"
+                }
+                onReleased: {
+                    console.log("listview onReleased")
+                    resultRow.border.color = "#E8E8E8"
+                }
+                onClicked: {
+                    resultRow.ListView.view.currentIndex = index
+                    console.log("listview clicked: " + index + " " + model.fmtname)
+                    myGlobalObject.openFile(model.name)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,290 @@
+#include "app/ConfigFile.h"
+#include "app/Settings.h"
+#include "client/ConnectionCount.h"
+#include "tests/common/TestDirs.h"
+#include "tests/common/UiMessageLog.h"
+#include "tests/common/UiOpenedUrls.h"
+#include "tests/common/UiSettings.h"
+#include "ui/MyGlobalObject.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaProperty>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QtTest>
+
+class GlobalObjectTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void searchFolderChanges();
+    void counterSignalsChangesOnly();
+    void readOnlyPropertiesIgnoreWrites_data();
+    void readOnlyPropertiesIgnoreWrites();
+    void searchesAreSpacedApart_data();
+    void searchesAreSpacedApart();
+    void equalConnectionsShareOneRow();
+    void searchReplyFillsAndClearEmpties();
+    void openFileHandsPathToDesktop();
+    void advertisingSwitch();
+
+private:
+    QString configuredFolder() const;
+    QStringList launches() const;
+
+    std::unique_ptr<QTemporaryDir> scratch;
+    MyGlobalObject *object = nullptr;
+    std::unique_ptr<UiMessageLog> log;
+    qint64 now = 0;
+};
+
+void GlobalObjectTest::initTestCase()
+{
+    // Installed here, after the test framework's own handler, which it forwards warnings to.
+    log = std::make_unique<UiMessageLog>();
+    scratch = makeScratchDir();
+    QVERIFY(scratch->isValid());
+    QVERIFY(prepareUiSettings(scratch->path()));
+    whiteList = QStringList{"anna", "secret-pass-9"};
+    log->clear(); // no configuration file yet
+
+    object = MyGlobalObject::instance();
+    QCOMPARE(MyGlobalObject::instance(), object);
+    QCOMPARE(object->property("searchFolder").toString(), QString());
+    QCOMPARE(object->property("counter").toInt(), 0);
+    QVERIFY(!object->isAdvertising());
+    object->setClock([this] { return now; });
+}
+
+void GlobalObjectTest::cleanupTestCase()
+{
+    object->stopAdvertising();
+    log.reset();
+}
+
+void GlobalObjectTest::init()
+{
+    log->clear();
+}
+
+// White-list passwords never reach the log.
+void GlobalObjectTest::cleanup()
+{
+    for (const QString &text : log->texts())
+        QVERIFY2(!text.contains("secret-pass-9"), qPrintable(text));
+}
+
+QString GlobalObjectTest::configuredFolder() const
+{
+    const QJsonObject config = QJsonDocument::fromJson(readFile(configPath)).object();
+    return config.value("search_folder").toString();
+}
+
+QStringList GlobalObjectTest::launches() const
+{
+    const QString path = engineLaunchLog(scratch->path());
+    if (!QFile::exists(path))
+        return {};
+    return QString::fromUtf8(readFile(path)).split('\n', Qt::SkipEmptyParts);
+}
+
+// The first folder starts the search engine; later ones only replace the folder.
+void GlobalObjectTest::searchFolderChanges()
+{
+    QSignalSpy changed(object, &MyGlobalObject::searchFolderChanged);
+    const QString first = scratch->filePath("first");
+    const QString second = scratch->filePath("second");
+
+    object->setSearchFolder(first);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(object->property("searchFolder").toString(), first);
+    QCOMPARE(searchFolder(), first);
+    QCOMPARE(configuredFolder(), first);
+    QVERIFY(readFile(configPath).contains("secret-pass-9")); // the white list is kept
+    QVERIFY(log->texts().contains("setSearchFolder " + first));
+    QTRY_COMPARE(launches().size(), 1);
+    QVERIFY2(launches().first().contains(first), qPrintable(launches().first()));
+
+    QVERIFY(QFile::remove(configPath));
+    object->setSearchFolder(first);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!QFile::exists(configPath));
+
+    object->setProperty("searchFolder", second);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(object->property("searchFolder").toString(), second);
+    QCOMPARE(configuredFolder(), second);
+
+    object->doBrowse(QUrl("https://example.org/shared"));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(object->property("searchFolder").toString(), second);
+    QCOMPARE(log->warnings(),
+             QStringList{"doBrowse: not a local folder https://example.org/shared"});
+
+    object->doBrowse(QUrl::fromLocalFile(first));
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(configuredFolder(), first);
+    QCOMPARE(launches().size(), 1);
+}
+
+void GlobalObjectTest::counterSignalsChangesOnly()
+{
+    QSignalSpy changed(object, &MyGlobalObject::counterChanged);
+    object->setProperty("counter", 5);
+    object->setCounter(5);
+    object->setCounter(0);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(object->property("counter").toInt(), 0);
+    QCOMPARE(log->texts(), (QStringList{"setCounter 5", "setCounter 5", "setCounter 0"}));
+}
+
+void GlobalObjectTest::readOnlyPropertiesIgnoreWrites_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QVariant>("expected");
+    QTest::addColumn<QVariant>("written");
+
+    QTest::newRow("discoveryAddress")
+        << QByteArray("discoveryAddress") << QVariant(discoveryAddress) << QVariant("10.1.1.1");
+    QTest::newRow("discoveryPort")
+        << QByteArray("discoveryPort") << QVariant(discoveryPort) << QVariant(1);
+    QTest::newRow("mediaPort") << QByteArray("mediaPort") << QVariant(mediaPort) << QVariant(2);
+    QTest::newRow("serverName") << QByteArray("serverName")
+                                << QVariant(QSysInfo::prettyProductName()) << QVariant("box");
+    QTest::newRow("serverID") << QByteArray("serverID") << QVariant(getDeviceId())
+                              << QVariant("id");
+}
+
+void GlobalObjectTest::readOnlyPropertiesIgnoreWrites()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QVariant, expected);
+    QFETCH(QVariant, written);
+
+    QVERIFY(!getDeviceId().isEmpty());
+    const QMetaObject *meta = object->metaObject();
+    const QMetaProperty property = meta->property(meta->indexOfProperty(name));
+    QVERIFY(property.hasNotifySignal());
+    QSignalSpy notified(object, property.notifySignal());
+
+    QCOMPARE(object->property(name), expected);
+    QVERIFY(object->setProperty(name, written));
+    QCOMPARE(object->property(name), expected);
+    QCOMPARE(notified.count(), 0);
+}
+
+void GlobalObjectTest::searchesAreSpacedApart_data()
+{
+    QTest::addColumn<QList<int>>("offsets"); // ms after the first request
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("searched");
+
+    QTest::newRow("second within a second dropped")
+        << QList<int>{0, 300} << QStringList{"a", "b"} << QStringList{"a"};
+    QTest::newRow("1000 ms after the accepted one")
+        << QList<int>{0, 300, 1000} << QStringList{"a", "b", "c"} << QStringList{"a", "c"};
+    QTest::newRow("999 ms is too early")
+        << QList<int>{0, 999} << QStringList{"a", "b"} << QStringList{"a"};
+    QTest::newRow("dropped requests do not restart the wait")
+        << QList<int>{0, 600, 900, 1000} << QStringList{"a", "b", "c", "d"}
+        << QStringList{"a", "d"};
+    QTest::newRow("same text repeated")
+        << QList<int>{0, 10, 2000} << QStringList{"a", "a", "a"} << QStringList{"a", "a"};
+    QTest::newRow("empty text ignored and not counted")
+        << QList<int>{0, 100} << QStringList{"", "b"} << QStringList{"b"};
+}
+
+void GlobalObjectTest::searchesAreSpacedApart()
+{
+    QFETCH(QList<int>, offsets);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, searched);
+
+    // Far from the previous row's requests.
+    now += 1000000;
+    const qint64 start = now;
+    QSignalSpy search(object, &MyGlobalObject::sigSearch);
+    for (int i = 0; i < texts.size(); ++i) {
+        now = start + offsets.at(i);
+        object->doSearch(texts.at(i));
+    }
+
+    QStringList emitted;
+    for (const QList<QVariant> &arguments : search)
+        emitted << arguments.at(0).toString();
+    QCOMPARE(emitted, searched);
+    QStringList logged;
+    for (const QString &text : searched)
+        logged << "doSearch " + text;
+    QCOMPARE(log->texts(), logged);
+}
+
+void GlobalObjectTest::equalConnectionsShareOneRow()
+{
+    ClientModel *clients = object->clientModel();
+    QSignalSpy inserted(clients, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(clients, &QAbstractItemModel::rowsRemoved);
+
+    object->onClientConnected("pixel", "192.168.1.7");
+    object->onClientConnected("pixel", "192.168.1.7");
+    QCOMPARE(clients->rowCount(), 1);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(connectionCount.load(), 1);
+    object->onClientConnected("tablet", "192.168.1.8");
+    QCOMPARE(connectionCount.load(), 2);
+
+    object->onClientDisConnected("pixel", "192.168.1.7");
+    QCOMPARE(clients->rowCount(), 1);
+    QCOMPARE(clients->index(0).data(ClientModel::NameRole).toString(), QString("tablet"));
+    QCOMPARE(connectionCount.load(), 1);
+    object->onClientDisConnected("pixel", "192.168.1.7");
+    QCOMPARE(removed.count(), 1);
+    object->onClientDisConnected("tablet", "192.168.1.8");
+    QCOMPARE(clients->rowCount(), 0);
+    QCOMPARE(connectionCount.load(), 0);
+}
+
+void GlobalObjectTest::searchReplyFillsAndClearEmpties()
+{
+    SearchResultModel *results = object->searchResultModel();
+    object->onSearchDone(R"([{"path":"/d/a.pdf","content":"one\ntwo"},{"path":"/d/b.txt"}])");
+    QCOMPARE(results->rowCount(), 2);
+    QCOMPARE(results->index(1).data(SearchResultModel::PathRole).toString(), QString("/d/b.txt"));
+    QVERIFY(log->texts().contains("search done "));
+
+    object->onSearchDone("not json");
+    QCOMPARE(results->rowCount(), 0);
+
+    object->onSearchDone(R"([{"path":"/d/a.pdf","content":"one"}])");
+    QSignalSpy removed(results, &QAbstractItemModel::rowsRemoved);
+    object->clearSearch();
+    QCOMPARE(results->rowCount(), 0);
+    QCOMPARE(removed.count(), 1);
+}
+
+void GlobalObjectTest::openFileHandsPathToDesktop()
+{
+    UiOpenedUrls opened;
+    object->openFile("");
+    object->openFile("/d/report 1.pdf");
+
+    QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile("/d/report 1.pdf")});
+    QCOMPARE(log->texts(), QStringList{"request open /d/report 1.pdf"});
+}
+
+void GlobalObjectTest::advertisingSwitch()
+{
+    object->startAdvertising();
+    QVERIFY(object->isAdvertising());
+    object->stopAdvertising();
+    QVERIFY(!object->isAdvertising());
+}
+
+QTEST_GUILESS_MAIN(GlobalObjectTest)
+#include "tst_globalobject.moc"

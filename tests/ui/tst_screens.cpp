@@ -1,0 +1,330 @@
+#include "app/Settings.h"
+#include "tests/common/TestDirs.h"
+#include "tests/common/UiMessageLog.h"
+#include "tests/common/UiOpenedUrls.h"
+#include "tests/common/UiSettings.h"
+#include "ui/MyGlobalObject.h"
+#include "ui/Resources.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QtTest>
+
+namespace {
+
+// Every item below root, in stacking order, whose objectName is name.
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found << itemsNamed(child, name);
+    }
+    return found;
+}
+
+// The texts of a list's delegate items with that name, top to bottom.
+QStringList rowTexts(QQuickItem *list, const QString &name)
+{
+    QMetaObject::invokeMethod(list, "forceLayout");
+    QList<QQuickItem *> texts = itemsNamed(list, name);
+    std::sort(texts.begin(), texts.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene({}).y() < b->mapToScene({}).y();
+    });
+    QStringList result;
+    for (QQuickItem *text : texts)
+        result << text->property("text").toString();
+    return result;
+}
+
+QList<QQuickWindow *> legalWindows()
+{
+    QList<QQuickWindow *> found;
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->title() == "Legal Information")
+            found << qobject_cast<QQuickWindow *>(window);
+    }
+    return found;
+}
+
+} // namespace
+
+class ScreensTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void showsServerIdentity();
+    void folderLineFollowsSearchFolder();
+    void browseOpensFolderChooser();
+    void listsShowModelRows();
+    void enterSearchesOnlyWithText();
+    void clickingResultOpensItsFile();
+    void crossEmptiesBoxAndResults();
+    void backgroundClickLeavesSearchBox();
+    void switchTogglesDiscovery();
+    void legalInformationOpensNewWindowEachTime();
+
+private:
+    QQuickItem *item(const QString &name) const;
+    void click(QQuickItem *target);
+
+    std::unique_ptr<QTemporaryDir> scratch;
+    std::unique_ptr<UiMessageLog> log;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+    MyGlobalObject *object = nullptr;
+};
+
+void ScreensTest::initTestCase()
+{
+    log = std::make_unique<UiMessageLog>();
+    // As the program has; the folder chooser keeps its own settings, here in test folders.
+    QCoreApplication::setOrganizationName("Tollivar");
+    QCoreApplication::setOrganizationDomain("tollivar.app");
+    QStandardPaths::setTestModeEnabled(true);
+    scratch = makeScratchDir();
+    QVERIFY(scratch->isValid());
+    QVERIFY(prepareUiSettings(scratch->path()));
+    log->clear(); // no configuration file yet, which is no fault of the screens
+
+    initResources();
+    object = MyGlobalObject::instance();
+    // A clock that stands still: one search at most, however often the box asks.
+    object->setClock([] { return qint64(1000000); });
+    engine = std::make_unique<QQmlApplicationEngine>();
+    engine->rootContext()->setContextProperty("myGlobalObject", object);
+    engine->rootContext()->setContextProperty("nameModel", object->clientModel());
+    engine->rootContext()->setContextProperty("searchModel", object->searchResultModel());
+    engine->load(QUrl("qrc:/main.qml"));
+    QCOMPARE(engine->rootObjects().size(), 1);
+    window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+    QVERIFY(window);
+    QCOMPARE(window->title(), QString("Tollivar"));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(log->warnings(), QStringList());
+}
+
+void ScreensTest::cleanupTestCase()
+{
+    object->stopAdvertising();
+    engine.reset();
+    log.reset();
+}
+
+void ScreensTest::init()
+{
+    log->clear();
+    // Other windows (the folder chooser, legal windows) may have taken the keyboard.
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+// Any QML warning or error fails the case that caused it.
+void ScreensTest::cleanup()
+{
+    QStringList warnings = log->warnings();
+    // Qt's animation timer says this when focus moves between windows under the
+    // software renderer; it is no fault of the screens.
+    warnings.removeAll("QUnifiedTimer::stopAnimationDriver: driver is not running");
+    QCOMPARE(warnings, QStringList());
+}
+
+QQuickItem *ScreensTest::item(const QString &name) const
+{
+    const QList<QQuickItem *> found = itemsNamed(window->contentItem(), name);
+    if (found.size() != 1)
+        qFatal("The main window has %d items named %s", int(found.size()), qPrintable(name));
+    return found.first();
+}
+
+void ScreensTest::click(QQuickItem *target)
+{
+    QVERIFY(target);
+    const QPointF centre = target->mapToScene({target->width() / 2, target->height() / 2});
+    QTest::mouseClick(target->window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+void ScreensTest::showsServerIdentity()
+{
+    QCOMPARE(item("serverNameValue")->property("text").toString(), QSysInfo::prettyProductName());
+    QVERIFY(!getDeviceId().isEmpty());
+    QCOMPARE(item("serverIdValue")->property("text").toString(), getDeviceId());
+    QCOMPARE(item("discoveryLabel")->property("text").toString(), QString("Discovery OFF"));
+    QCOMPARE(item("disSwitch")->property("checked").toBool(), false);
+}
+
+void ScreensTest::folderLineFollowsSearchFolder()
+{
+    QQuickItem *line = item("searchFolderText");
+    QCOMPARE(line->property("text").toString(), QString("Please select search folder."));
+    QCOMPARE(line->property("color").value<QColor>(), QColor("red"));
+
+    const QString folder = scratch->filePath("pictures");
+    object->setSearchFolder(folder);
+    QCOMPARE(line->property("text").toString(), folder);
+    QCOMPARE(line->property("color").value<QColor>(), QColor("black"));
+}
+
+void ScreensTest::browseOpensFolderChooser()
+{
+    QObject *chooser = window->findChild<QObject *>("fileDialog");
+    QVERIFY(chooser);
+    QCOMPARE(chooser->property("title").toString(), QString("Choose Search Folder"));
+    QCOMPARE(chooser->property("selectFolder").toBool(), true);
+    QCOMPARE(chooser->property("visible").toBool(), false);
+
+    click(item("browseButton"));
+
+    QCOMPARE(chooser->property("visible").toBool(), true);
+    QMetaObject::invokeMethod(chooser, "close");
+    QCOMPARE(chooser->property("visible").toBool(), false);
+}
+
+void ScreensTest::listsShowModelRows()
+{
+    QQuickItem *phones = item("listView");
+    QQuickItem *results = item("searchListView");
+    QCOMPARE(rowTexts(phones, "emailAddress"), QStringList());
+
+    object->onClientConnected("pixel", "192.168.1.7");
+    object->onClientConnected("Unknown Device", "192.168.1.9");
+    QCOMPARE(rowTexts(phones, "emailAddress"), (QStringList{"pixel", "Unknown Device"}));
+    QCOMPARE(rowTexts(phones, "ipAddress"), (QStringList{"192.168.1.7", "192.168.1.9"}));
+    const QList<QQuickItem *> names = itemsNamed(phones, "emailAddress");
+    for (QQuickItem *name : names) {
+        const bool unknown = name->property("text").toString() == "Unknown Device";
+        QCOMPARE(name->property("color").value<QColor>(), QColor(unknown ? "red" : "green"));
+    }
+
+    object->onSearchDone(R"([{"path":"/d/a.pdf","content":"Annual report\nfigures for 2023"},
+                             {"path":"/d/b.txt","content":"Notes"}])");
+    QCOMPARE(rowTexts(results, "fmtname"), (QStringList{"Annual report", "Notes"}));
+    QCOMPARE(rowTexts(results, "ip"), (QStringList{"figures for 2023", ""}));
+
+    object->onClientDisConnected("pixel", "192.168.1.7");
+    object->onClientDisConnected("Unknown Device", "192.168.1.9");
+    object->clearSearch();
+    QCOMPARE(phones->property("count").toInt(), 0);
+    QCOMPARE(results->property("count").toInt(), 0);
+}
+
+void ScreensTest::enterSearchesOnlyWithText()
+{
+    QQuickItem *box = item("searchInput");
+    QSignalSpy search(object, &MyGlobalObject::sigSearch);
+    click(box);
+    QVERIFY(box->hasActiveFocus());
+
+    QTest::keyClick(window, Qt::Key_Return);
+    QVERIFY(log->texts().contains("onEditingFinished: "));
+    QCOMPARE(search.count(), 0);
+
+    for (const char key : QByteArray("report"))
+        QTest::keyClick(window, key);
+    QCOMPARE(box->property("text").toString(), QString("report"));
+    QTest::keyClick(window, Qt::Key_Return);
+    QCOMPARE(search.count(), 1);
+    QCOMPARE(search.first().first().toString(), QString("report"));
+    QVERIFY(!box->hasActiveFocus());
+    QVERIFY(item("root")->hasActiveFocus());
+}
+
+void ScreensTest::clickingResultOpensItsFile()
+{
+    object->onSearchDone(R"([{"path":"/d/a.pdf","content":"one"},
+                             {"path":"/d/b c.txt","content":"two"}])");
+    QQuickItem *results = item("searchListView");
+    QCOMPARE(rowTexts(results, "fmtname"), (QStringList{"one", "two"}));
+    QQuickItem *second = nullptr;
+    for (QQuickItem *line : itemsNamed(results, "fmtname")) {
+        if (line->property("text").toString() == "two")
+            second = line;
+    }
+
+    UiOpenedUrls opened;
+    click(second);
+
+    QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile("/d/b c.txt")});
+    QCOMPARE(results->property("currentIndex").toInt(), 1);
+    object->clearSearch();
+}
+
+void ScreensTest::crossEmptiesBoxAndResults()
+{
+    QQuickItem *box = item("searchInput");
+    box->setProperty("text", "annual");
+    object->onSearchDone(R"([{"path":"/d/a.pdf","content":"one"}])");
+    QSignalSpy removed(object->searchResultModel(), &QAbstractItemModel::rowsRemoved);
+
+    click(item("closeContainer"));
+
+    QCOMPARE(box->property("text").toString(), QString());
+    QCOMPARE(object->searchResultModel()->rowCount(), 0);
+    QCOMPARE(removed.count(), 1);
+}
+
+void ScreensTest::backgroundClickLeavesSearchBox()
+{
+    QQuickItem *box = item("searchInput");
+    click(box);
+    QVERIFY(box->hasActiveFocus());
+
+    // The panel's labels take no clicks: the background's mouse area gets them.
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(20, 15));
+
+    QVERIFY(!box->hasActiveFocus());
+    QVERIFY(item("root")->hasActiveFocus());
+}
+
+void ScreensTest::switchTogglesDiscovery()
+{
+    QQuickItem *toggle = item("disSwitch");
+    QQuickItem *label = item("discoveryLabel");
+
+    click(toggle);
+    QVERIFY(object->isAdvertising());
+    QCOMPARE(label->property("text").toString(), QString("Discovery ON"));
+
+    click(toggle);
+    QVERIFY(!object->isAdvertising());
+    QCOMPARE(label->property("text").toString(), QString("Discovery OFF"));
+}
+
+void ScreensTest::legalInformationOpensNewWindowEachTime()
+{
+    const int windowsBefore = QGuiApplication::topLevelWindows().size();
+    QVERIFY(legalWindows().isEmpty());
+
+    for (int i = 0; i < 3; ++i)
+        click(item("button"));
+
+    QCOMPARE(QGuiApplication::topLevelWindows().size(), windowsBefore + 3);
+    const QList<QQuickWindow *> opened = legalWindows();
+    QCOMPARE(opened.size(), 3);
+    for (QQuickWindow *legal : opened) {
+        QVERIFY(legal->isVisible());
+        const QList<QQuickItem *> details = itemsNamed(legal->contentItem(), "ldetail");
+        QCOMPARE(details.size(), 1);
+        const QString text = details.first()->property("text").toString();
+        QVERIFY(text.contains("Apache License"));
+        QVERIFY(text.contains("GNU LESSER GENERAL PUBLIC LICENSE"));
+        QVERIFY(text.contains("Unicode, Inc."));
+        QVERIFY(text.contains("Graph Builder"));
+    }
+    for (QQuickWindow *legal : opened)
+        legal->close();
+}
+
+QTEST_MAIN(ScreensTest)
+#include "tst_screens.moc"

@@ -1,0 +1,8 @@
+#include "ui/Resources.h"
+
+#include <QtGlobal>
+
+void initResources()
+{
+    Q_INIT_RESOURCE(tollivar_ui);
+}
