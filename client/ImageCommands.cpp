@@ -1,0 +1,137 @@
+#include "client/ImageCommands.h"
+
+#include "app/Settings.h"
+#include "app/ThreadId.h"
+#include "client/AccessControl.h"
+#include "client/BrowseCommands.h"
+#include "client/ClientDataHandler.h"
+#include "client/MessageType.h"
+#include "media/ImageUtils.h"
+#include "media/PathCache.h"
+#include "media/SharedFolder.h"
+#include "media/ThumbnailCache.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <cstring>
+#include <vector>
+
+namespace ImageCommands {
+
+namespace {
+
+constexpr int statusEntryHeaderSize = 10;
+
+void logThumbnail(const char *text, const QString &path)
+{
+    qDebug() << "[" << threadId() << "]" << text << path;
+}
+
+// Makes the thumbnail on a cache miss; false when the file could not be opened.
+bool makeThumbnail(const QString &path, QByteArray &bytes)
+{
+    const bool opened = ImageUtils::loadThumbnail(path, bytes);
+    thumbnailCache.insert(path, bytes);
+    logThumbnail("ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE not found cache for ",
+                 path);
+    return opened;
+}
+
+bool thumbnailFor(const QString &path, QByteArray &bytes)
+{
+    if (!thumbnailCache.lookup(path, bytes))
+        return makeThumbnail(path, bytes);
+    logThumbnail("ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE found cache for ", path);
+    return true;
+}
+
+ImageSyncStatus entryStatus(ClientDataHandler &handler, const QString &fullPath,
+                            quint64 phoneTime, const QString &folder)
+{
+    if (!QFileInfo::exists(fullPath)) {
+        BrowseCommands::removeFromPathList(handler, fullPath);
+        return Unavailable;
+    }
+    if (!isInsideFolder(fullPath, folder))
+        return Unavailable;
+    if (phoneTime >= static_cast<quint64>(fileModifiedMs(fullPath))) {
+        BrowseCommands::removeFromPathList(handler, fullPath);
+        return UpToDate;
+    }
+    return Modified;
+}
+
+// Fills `statuses` entry by entry; an entry that does not lie wholly inside the
+// payload, and every entry after it, stays Unavailable.
+void reconcileEntries(ClientDataHandler &handler, std::vector<quint8> &statuses)
+{
+    const int size = static_cast<int>(handler.getMsgSize());
+    const QString folder = searchFolder();
+    QString currentDir;
+    int offset = 10;
+    for (quint8 &status : statuses) {
+        if (offset + statusEntryHeaderSize > size)
+            return;
+        const quint64 phoneTime = handler.readU64(4 + offset);
+        const int nameLength = handler.readU16(4 + offset + 8);
+        if (offset + statusEntryHeaderSize + nameLength > size)
+            return;
+        const QString name =
+            QString::fromUtf8(handler.payload() + offset + statusEntryHeaderSize, nameLength);
+        offset += statusEntryHeaderSize + nameLength;
+        if (name.startsWith('/')) {
+            currentDir = name.left(name.lastIndexOf('/') + 1);
+            qDebug() << "ClientConnection::onReadReady " << threadId()
+                     << " PC_UDATE_IMAGE_STATUS currentDir " << currentDir;
+        }
+        const QString fullPath = name.startsWith('/') ? name : currentDir + name;
+        status = entryStatus(handler, fullPath, phoneTime, folder);
+    }
+}
+
+} // namespace
+
+void getThumbnail(ClientDataHandler &handler)
+{
+    if (!AccessControl::checkToken(handler, " PC_GET_THUMBNAIL_IMAGE reject client ip "))
+        return;
+    const QString path = handler.payloadText(8);
+    QByteArray bytes;
+    if (!isInsideFolder(path, searchFolder()) || !thumbnailFor(path, bytes)) {
+        logThumbnail("ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE failed ", path);
+        handler.sendReply(PC_GET_THUMBNAIL_IMAGE, 0);
+        return;
+    }
+    logThumbnail("ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE success ", path);
+    handler.sendReply(PC_GET_THUMBNAIL_IMAGE, 0, bytes);
+}
+
+void getLastModifiedTime(ClientDataHandler &handler)
+{
+    const QString path = handler.payloadText(0);
+    const qint64 time = isInsideFolder(path, searchFolder()) ? fileModifiedMs(path) : 0;
+    qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_IMAGE_LAST_MD_TIME "
+             << path << ", date " << static_cast<quint64>(time);
+    handler.writeU64(4, static_cast<quint64>(time));
+    handler.sendReply(PC_UDATE_IMAGE_STATUS, 8);
+}
+
+void updateImageStatus(ClientDataHandler &handler)
+{
+    if (!AccessControl::checkToken(handler, " PC_UDATE_IMAGE_STATUS reject client ip "))
+        return;
+    const quint16 count = handler.getMsgSize() >= 10 ? handler.readU16(4 + 8) : 0;
+    qDebug() << "ClientConnection::onReadReady " << threadId()
+             << " PC_UDATE_IMAGE_STATUS REQ count " << count;
+    std::vector<quint8> statuses(count, Unavailable);
+    reconcileEntries(handler, statuses);
+    qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_UDATE_IMAGE_STATUS "
+             << count;
+    handler.writeU16(4, count);
+    if (count > 0)
+        std::memcpy(handler.payload() + 2, statuses.data(), count);
+    handler.sendReply(PC_UDATE_IMAGE_STATUS, 2u + count);
+}
+
+} // namespace ImageCommands

@@ -1,0 +1,30 @@
+#include "client/ServerConnection.h"
+
+#include "app/Settings.h"
+#include "client/ClientConnection.h"
+
+#include <QDebug>
+
+void MyTcpServer::incomingConnection(qintptr socketDescriptor)
+{
+    auto *connection = new ClientConnection(socketDescriptor);
+    connect(connection, &QThread::finished, connection, &QObject::deleteLater);
+    connection->start(QThread::InheritPriority);
+}
+
+ServerConnection::ServerConnection() : server(new MyTcpServer(this)) {}
+
+ServerConnection::~ServerConnection()
+{
+    qDebug() << "~ServerConnection()";
+    server->close();
+}
+
+bool ServerConnection::startListening()
+{
+    if (!server->listen(QHostAddress::Any, static_cast<quint16>(mediaPort))) {
+        qDebug() << "fail to start server";
+        return false;
+    }
+    return true;
+}

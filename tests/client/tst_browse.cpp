@@ -1,0 +1,244 @@
+#include "app/Settings.h"
+#include "media/PathCache.h"
+#include "tests/common/MediaFixtures.h"
+#include "tests/common/PhoneClient.h"
+#include "tests/common/PhoneServer.h"
+#include "tests/common/TestDirs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QtTest>
+
+using Frame = PhoneClient::Frame;
+
+// The picture commands through a real TLS connection on a real shared folder.
+class BrowseTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void listingComesInBatches();
+    void folderRecordLayout();
+    void streamSkipsVanishedFiles();
+    void statusReconciliation();
+    void emptyStatusRequest();
+    void statusEntriesPastThePayloadAreUnavailable();
+    void lastModifiedTimeNeedsNoLogin();
+    void thumbnailsAreCached();
+    void onlySharedPathsAreServed_data();
+    void onlySharedPathsAreServed();
+
+private:
+    QString shared(const QString &relative) const { return root + "/shared/" + relative; }
+    std::unique_ptr<PhoneClient> loggedInPhone();
+    std::optional<Frame> request(PhoneClient &phone, quint8 type, const QByteArray &payload);
+    static QByteArray statusEntry(quint64 time, const QString &name);
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString root;
+    std::unique_ptr<PhoneServer> server;
+};
+
+void BrowseTest::initTestCase()
+{
+    resetSettings();
+    server = std::make_unique<PhoneServer>();
+}
+
+void BrowseTest::init()
+{
+    dir = makeScratchDir();
+    root = dir->path();
+    QVERIFY(makeTree(root, {"shared/", "shared2/secret.png", "outside.png"}));
+    storeSearchFolder(root + "/shared");
+}
+
+std::unique_ptr<PhoneClient> BrowseTest::loggedInPhone()
+{
+    auto phone = std::make_unique<PhoneClient>();
+    if (!phone->connectTo(server->port()) || !phone->login())
+        return nullptr;
+    return phone;
+}
+
+std::optional<Frame> BrowseTest::request(PhoneClient &phone, quint8 type,
+                                         const QByteArray &payload)
+{
+    phone.send(type, payload);
+    return phone.readFrame();
+}
+
+QByteArray BrowseTest::statusEntry(quint64 time, const QString &name)
+{
+    const QByteArray bytes = name.toUtf8();
+    return PhoneClient::u64(time) + PhoneClient::u16(quint16(bytes.size())) + bytes;
+}
+
+void BrowseTest::listingComesInBatches()
+{
+    QStringList files;
+    for (int i = 0; i < 250; ++i)
+        files << QString("shared/big/f%1.txt").arg(i, 3, 10, QChar('0'));
+    QVERIFY(makeTree(root, files));
+    auto phone = loggedInPhone();
+    QVERIFY(phone);
+    QList<int> counts;
+    counts << quint8(request(*phone, 10, phone->withToken(shared("big").toUtf8()))->payload[0]);
+    for (int i = 0; i < 3; ++i)
+        counts << quint8(request(*phone, 10, phone->withToken())->payload[0]);
+    QCOMPARE(counts, QList<int>({100, 100, 50, 0}));
+    const auto missing = request(*phone, 10, phone->withToken(shared("nope").toUtf8()));
+    QCOMPARE(missing->payload, QByteArray(1, '\0'));
+}
+
+void BrowseTest::folderRecordLayout()
+{
+    QVERIFY(makeTree(root, {"shared/sub/@5"}));
+    auto phone = loggedInPhone();
+    QVERIFY(phone);
+    const QByteArray path = shared("sub").toUtf8();
+    const auto reply = request(*phone, 10, phone->withToken(shared("").toUtf8()));
+    const qint64 time = (fixtureBaseSeconds + 5) * 1000;
+    QCOMPARE(reply->payload, char(1) + (char(1) + PhoneClient::u64(time) +
+                                        PhoneClient::u16(quint16(path.size())) + path));
+}
+
+void BrowseTest::streamSkipsVanishedFiles()
+{
+    QVERIFY(makeTree(root, {"shared/a.png@3", "shared/b.png@2", "shared/c.png@1"}));
+    QVERIFY(writeFile(shared("a.png"), "AAAA"));
+    QVERIFY(writeFile(shared("c.png"), "CC"));
+    QVERIFY(setModifiedMs(shared("a.png"), (fixtureBaseSeconds + 3) * 1000));
+    QVERIFY(setModifiedMs(shared("c.png"), (fixtureBaseSeconds + 1) * 1000));
+    auto phone = loggedInPhone();
+    QVERIFY(phone);
+    const auto count = request(*phone, 3, QByteArray());
+    QCOMPARE(count->payload, PhoneClient::u64(3));
+    QVERIFY(QFile::remove(shared("b.png")));
+
+    const auto first = request(*phone, 4, phone->withToken());
+    const QByteArray aPath = shared("a.png").toUtf8();
+    QCOMPARE(first->payload, PhoneClient::u64((fixtureBaseSeconds + 3) * 1000) +
+                                 PhoneClient::u16(quint16(aPath.size())) + aPath + "AAAA");
+    const auto second = request(*phone, 4, phone->withToken());
+    QVERIFY(second->payload.endsWith(shared("c.png").toUtf8() + "CC"));
+    QCOMPARE(request(*phone, 4, phone->withToken())->payload, QByteArray());
+}
+
+void BrowseTest::statusReconciliation()
+{
+    QVERIFY(makeTree(root, {"shared/p.png@10", "shared/q.png@10", "shared/r.png@10"}));
+    const quint64 fileTime = (fixtureBaseSeconds + 10) * 1000;
+    auto phone = loggedInPhone();
+    QVERIFY(phone);
+    QCOMPARE(request(*phone, 3, QByteArray())->payload, PhoneClient::u64(3));
+    QVERIFY(QFile::remove(shared("r.png")));
+
+    const QByteArray entries = statusEntry(fileTime, shared("p.png")) +
+                               statusEntry(fileTime + 5, "q.png") + statusEntry(0, "r.png") +
+                               statusEntry(0, root + "/outside.png");
+    const auto reply = request(*phone, 5, phone->withToken(PhoneClient::u16(4) + entries));
+    QCOMPARE(reply->type, quint8(5));
+    QCOMPARE(reply->payload, PhoneClient::u16(4) + QByteArray("\x01\x01\x03\x03", 4));
+    // All three shared pictures left the stream: it is exhausted at once.
+    QCOMPARE(request(*phone, 4, phone->withToken())->payload, QByteArray());
+
+    QCOMPARE(request(*phone, 3, QByteArray())->payload, PhoneClient::u64(2));
+    const auto older = request(*phone, 5, phone->withToken(PhoneClient::u16(1) +
+                                                           statusEntry(fileTime - 1, shared("p.png"))));
+    QCOMPARE(older->payload, PhoneClient::u16(1) + char(2));
+    QVERIFY(request(*phone, 4, phone->withToken())->payload.contains("p.png"));
+}
+
+void BrowseTest::emptyStatusRequest()
+{
+    auto phone = loggedInPhone();
+    QVERIFY(phone);
+    QCOMPARE(request(*phone, 5, phone->withToken(PhoneClient::u16(0)))->payload,
+             QByteArray(2, '\0'));
+}
+
+void BrowseTest::statusEntriesPastThePayloadAreUnavailable()
+{
+    QVERIFY(makeTree(root, {"shared/p.png@10"}));
+    auto phone = loggedInPhone();
+    QVERIFY(phone);
+    QByteArray truncated = statusEntry(0, shared("nothing.png"));
+    truncated.chop(3);
+    // The first entry is whole; the second claims a longer name than was sent, and a
+    // third is announced but missing.
+    const QByteArray payload = PhoneClient::u16(3) +
+                               statusEntry(quint64(fixtureBaseSeconds + 10) * 1000, shared("p.png")) +
+                               truncated;
+    QCOMPARE(request(*phone, 5, phone->withToken(payload))->payload,
+             PhoneClient::u16(3) + QByteArray("\x01\x03\x03", 3));
+}
+
+void BrowseTest::lastModifiedTimeNeedsNoLogin()
+{
+    QVERIFY(makeTree(root, {"shared/t.png@42"}));
+    PhoneClient phone;
+    QVERIFY(phone.connectTo(server->port()));
+    const auto reply = request(phone, 6, shared("t.png").toUtf8());
+    QCOMPARE(reply->type, quint8(5));
+    QCOMPARE(reply->payload, PhoneClient::u64((fixtureBaseSeconds + 42) * 1000));
+}
+
+void BrowseTest::thumbnailsAreCached()
+{
+    QVERIFY(writePicture(shared("big.jpg"), QSize(1000, 750), "jpg"));
+    auto phone = loggedInPhone();
+    QVERIFY(phone);
+    const auto first = request(*phone, 7, phone->withToken(shared("big.jpg").toUtf8()));
+    QCOMPARE(QImage::fromData(first->payload, "PNG").size(), QSize(512, 384));
+    QVERIFY(QFile::remove(shared("big.jpg")));
+    const auto second = request(*phone, 7, phone->withToken(shared("big.jpg").toUtf8()));
+    QCOMPARE(second->payload, first->payload);
+    const auto missing = request(*phone, 7, phone->withToken(shared("none.jpg").toUtf8()));
+    QCOMPARE(missing->type, quint8(7));
+    QCOMPARE(missing->payload, QByteArray());
+}
+
+// Every path a phone names must lie inside the shared folder. Rows: the path as the
+// phone sends it, and whether it is served.
+void BrowseTest::onlySharedPathsAreServed_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("inside") << "shared/pic.png" << true;
+    QTest::newRow("through a link the user placed") << "shared/link/secret.png" << true;
+    QTest::newRow("system file") << "/etc/passwd" << false;
+    QTest::newRow("dot-dot escape") << "shared/../outside.png" << false;
+    QTest::newRow("sibling sharing the name prefix") << "shared2/secret.png" << false;
+}
+
+void BrowseTest::onlySharedPathsAreServed()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, served);
+    const QString full = path.startsWith('/') ? path : root + "/" + path;
+    QVERIFY(writePicture(shared("pic.png"), QSize(8, 8), "png"));
+    QVERIFY(writePicture(root + "/shared2/secret.png", QSize(8, 8), "png"));
+    QVERIFY(writePicture(root + "/outside.png", QSize(8, 8), "png"));
+    QVERIFY(QFile::link(root + "/shared2", shared("link")));
+    auto phone = loggedInPhone();
+    QVERIFY(phone);
+
+    const QByteArray pathBytes = full.toUtf8();
+    const auto content = request(*phone, 4, phone->withToken(pathBytes));
+    QCOMPARE(content->payload.isEmpty(), !served);
+    const auto thumbnail = request(*phone, 7, phone->withToken(pathBytes));
+    QCOMPARE(thumbnail->payload.isEmpty(), !served);
+    const auto time = request(*phone, 6, pathBytes);
+    QCOMPARE(time->payload == PhoneClient::u64(0), !served);
+    const auto listing = request(*phone, 10, phone->withToken(QFileInfo(full).path().toUtf8()));
+    QCOMPARE(listing->payload == QByteArray(1, '\0'), !served);
+    const auto status = request(*phone, 5, phone->withToken(PhoneClient::u16(1) +
+                                                            statusEntry(~0ull, full)));
+    QCOMPARE(status->payload, PhoneClient::u16(1) + char(served ? 1 : 3));
+}
+
+QTEST_MAIN(BrowseTest)
+#include "tst_browse.moc"
