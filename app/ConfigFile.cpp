@@ -1,6 +1,7 @@
 #include "app/ConfigFile.h"
 
 #include "app/DeviceId.h"
+#include "app/PasswordMask.h"
 #include "app/Settings.h"
 
 #include <QDebug>
@@ -44,7 +45,7 @@ void readWhiteList(const QJsonArray &entries)
         const QString password = pair.at(1).toString();
         whiteList << password;
         qDebug() << "add to while list user: " << user;
-        qDebug() << "add to while list pass: " << password;
+        qDebug() << "add to while list pass: " << passwordMask;
     }
 }
 

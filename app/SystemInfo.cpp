@@ -1,13 +1,12 @@
 #include "app/SystemInfo.h"
 
+#include "app/PasswordMask.h"
 #include "app/Settings.h"
 
 #include <QDebug>
 #include <QSysInfo>
 
 namespace {
-
-const QString passwordMask = QStringLiteral("********");
 
 void printWhiteList()
 {

@@ -2,6 +2,8 @@
 
 #include "tests/common/TestDirs.h"
 
+#include "tests/common/TestDirs.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -32,6 +34,27 @@ ProgramRun::~ProgramRun()
 QString ProgramRun::appDir() const
 {
     return dir->filePath("bin");
+}
+
+void ProgramRun::installCertificates()
+{
+    QDir(appDir()).mkpath("cert");
+    for (const char *name : {"ca-cert.pem", "server-cert.pem", "server-key.pem"})
+        QFile::copy(testCertDir() + "/" + name, appDir() + "/cert/" + name);
+}
+
+void ProgramRun::installSearchEngine()
+{
+    QFile::copy(QStringLiteral(TOLLIVAR_BIN_DIR "/kesto.jar"), appDir() + "/kesto.jar");
+}
+
+void ProgramRun::setEnvironment(const QString &name, const QString &value)
+{
+    QProcessEnvironment environment = proc.processEnvironment();
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(name, value);
+    proc.setProcessEnvironment(environment);
 }
 
 void ProgramRun::start()

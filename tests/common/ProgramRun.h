@@ -16,6 +16,11 @@ public:
     ~ProgramRun();
 
     QString appDir() const;
+    // Copies the test certificates into the program's "cert" folder.
+    void installCertificates();
+    // Copies the search engine built beside the real program next to this copy.
+    void installSearchEngine();
+    void setEnvironment(const QString &name, const QString &value);
     void start();
     // Waits until the log holds a line containing `text`.
     bool waitForLog(const QString &text, int timeoutMs = 20000);
