@@ -32,13 +32,10 @@ void prepareProcess()
     QCoreApplication::setOrganizationDomain("tollivar.app");
 }
 
-// Moves the worker to a new thread of its own and starts it.
-QThread *startWorkerThread(QObject *worker)
+void startWorkerThread(QObject *worker, QThread *thread)
 {
-    auto *thread = new QThread;
     worker->moveToThread(thread);
     thread->start(QThread::InheritPriority);
-    return thread;
 }
 
 void quitAndWait(QThread *thread)
@@ -47,23 +44,26 @@ void quitAndWait(QThread *thread)
     thread->wait();
 }
 
-void startCacheWorker(QCoreApplication &app, PathCacheWork &cacheWorker)
+void startCacheWorker(QCoreApplication &app, PathCacheWork &cacheWorker, QThread *cacheThread)
 {
-    QThread *cacheThread = startWorkerThread(&cacheWorker);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [cacheThread] { quitAndWait(cacheThread); });
+    startWorkerThread(&cacheWorker, cacheThread);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [cacheThread] { quitAndWait(cacheThread); });
     QMetaObject::invokeMethod(&cacheWorker, "loadCache", Qt::QueuedConnection);
 }
 
-void startSearchWorker(QCoreApplication &app, SearchWork &searchWorker)
+void startSearchWorker(QCoreApplication &app, SearchWork &searchWorker, QThread *searchThread)
 {
-    QThread *searchThread = startWorkerThread(&searchWorker);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit,
-                     [searchThread] { quitAndWait(searchThread); });
+    startWorkerThread(&searchWorker, searchThread);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [searchThread] {
+        interruptSearchExchange();
+        quitAndWait(searchThread);
+    });
 }
 
-void startEngineListener(QCoreApplication &app, ServerSearch &engineListener)
+void startEngineListener(QCoreApplication &app, ServerSearch &engineListener, QThread *engineThread)
 {
-    QThread *engineThread = startWorkerThread(&engineListener);
+    startWorkerThread(&engineListener, engineThread);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [engineThread] {
         closeSearchSockets();
         quitAndWait(engineThread);
@@ -113,12 +113,17 @@ int main(int argc, char *argv[])
     loadConfig(appDir);
     QuitOnSignal quitOnSignal;
 
+    // The threads outlive their workers; the quit handlers have ended them all before
+    // the event loop returns.
+    QThread cacheThread;
+    QThread searchThread;
+    QThread engineThread;
     PathCacheWork cacheWorker;
-    startCacheWorker(app, cacheWorker);
+    startCacheWorker(app, cacheWorker, &cacheThread);
     SearchWork searchWorker;
-    startSearchWorker(app, searchWorker);
+    startSearchWorker(app, searchWorker, &searchThread);
     ServerSearch engineListener;
-    startEngineListener(app, engineListener);
+    startEngineListener(app, engineListener, &engineThread);
 
     QGuiApplication::setWindowIcon(QIcon(appDir + "/logo.png"));
     initResources();

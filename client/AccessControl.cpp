@@ -83,8 +83,8 @@ bool checkToken(ClientDataHandler &handler, const char *rejectText)
     const quint64 received = hasToken ? handler.readU64(4) : 0;
     if (hasToken && handler.token && *handler.token == received)
         return true;
-    qWarning() << "ClientConnection::onReadReady " << threadId() << rejectText
-               << handler.peerText() << " token " << received;
+    qWarning() << "ClientConnection::onReadReady " << threadId() << rejectText << handler.peerText()
+               << " token " << received;
     QThread::sleep(rejectPauseSeconds);
     handler.abortConnection();
     return false;
@@ -101,8 +101,7 @@ bool checkCredentials(ClientDataHandler &handler, const char *rejectText, quint8
         handler.abortConnection();
         return false;
     }
-    qDebug() << "ClientConnection::onReadReady " << threadId() << "Allow "
-             << credentials.userName;
+    qDebug() << "ClientConnection::onReadReady " << threadId() << "Allow " << credentials.userName;
     handler.setClientInfo(credentials.userName);
     emit handler.sigConnected(handler.name, handler.address);
     return true;

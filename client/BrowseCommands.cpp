@@ -47,9 +47,8 @@ int writeRecord(ClientDataHandler &handler, int offset, const PathItem &item)
     const int end = offset + recordHeaderSize + path.size();
     if (end > ClientDataHandler::payloadCapacity || path.size() > 0xFFFF)
         return -1;
-    qDebug() << "ClientConnection::onReadReady " << threadId()
-             << " PC_GET_PATH_LIST_START: type " << item.type << ", "
-             << static_cast<quint64>(item.modifiedMs) << ", " << item.path;
+    qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST_START: type "
+             << item.type << ", " << static_cast<quint64>(item.modifiedMs) << ", " << item.path;
     handler.payload()[offset] = static_cast<char>(item.type);
     handler.writeU64(4 + offset + 1, static_cast<quint64>(item.modifiedMs));
     handler.writeU16(4 + offset + 9, static_cast<quint16>(path.size()));
@@ -63,8 +62,8 @@ void sendPathOne(ClientDataHandler &handler, const QString &path, const QByteArr
     handler.writeU64(4, static_cast<quint64>(fileModifiedMs(path)));
     handler.writeU16(4 + 8, static_cast<quint16>(pathBytes.size()));
     std::memcpy(handler.payload() + pathOnePrefixSize, pathBytes.constData(), pathBytes.size());
-    qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE: path "
-             << path << ", size " << content.size() << ", total "
+    qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE: path " << path
+             << ", size " << content.size() << ", total "
              << content.size() + pathBytes.size() + pathOnePrefixSize;
     handler.sendReply(PC_GET_PATH_ONE, pathOnePrefixSize + pathBytes.size(), content);
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE done";
@@ -148,8 +147,8 @@ void getPathListStart(ClientDataHandler &handler)
         const QString folder = handler.payloadText(8);
         qDebug() << "ClientConnection::onReadReady " << threadId()
                  << " PC_GET_PATH_LIST_START: path " << folder;
-        handler.pendingItems = isInsideFolder(folder, searchFolder()) ? listFolder(folder)
-                                                                      : QVector<PathItem>();
+        handler.pendingItems =
+            isInsideFolder(folder, searchFolder()) ? listFolder(folder) : QVector<PathItem>();
     }
     const int batchSize = std::min<int>(handler.pendingItems.size(), maxBatch);
     int offset = 1;

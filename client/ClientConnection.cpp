@@ -62,8 +62,8 @@ bool ClientConnection::loadCredentials()
     const QSslCertificate certificate(readPem(certPath), QSsl::Pem);
     if (key.isNull() || certificate.isNull()) {
         // Never talk to a phone without encryption.
-        qWarning() << "ClientConnection::run cannot load TLS"
-                   << (key.isNull() ? keyPath : certPath) << "- connection refused";
+        qWarning() << "ClientConnection::run cannot load TLS" << (key.isNull() ? keyPath : certPath)
+                   << "- connection refused";
         return false;
     }
     socket->setPrivateKey(key);

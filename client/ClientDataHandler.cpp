@@ -159,9 +159,8 @@ void ClientDataHandler::onReadReady()
              << socket->bytesAvailable();
     while (getMsg()) {
         const auto *header = reinterpret_cast<const quint8 *>(msgBuffer.data());
-        qDebug().nospace() << "ClientConnection::onReadReady " << threadId() << " msg "
-                           << header[0] << "," << header[1] << "," << header[2] << ","
-                           << header[3];
+        qDebug().nospace() << "ClientConnection::onReadReady " << threadId() << " msg " << header[0]
+                           << "," << header[1] << "," << header[2] << "," << header[3];
         dispatch();
     }
 }

@@ -33,8 +33,7 @@ bool makeThumbnail(const QString &path, QByteArray &bytes)
 {
     const bool opened = ImageUtils::loadThumbnail(path, bytes);
     thumbnailCache.insert(path, bytes);
-    logThumbnail("ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE not found cache for ",
-                 path);
+    logThumbnail("ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE not found cache for ", path);
     return opened;
 }
 
@@ -46,8 +45,8 @@ bool thumbnailFor(const QString &path, QByteArray &bytes)
     return true;
 }
 
-ImageSyncStatus entryStatus(ClientDataHandler &handler, const QString &fullPath,
-                            quint64 phoneTime, const QString &folder)
+ImageSyncStatus entryStatus(ClientDataHandler &handler, const QString &fullPath, quint64 phoneTime,
+                            const QString &folder)
 {
     if (!QFileInfo::exists(fullPath)) {
         BrowseCommands::removeFromPathList(handler, fullPath);

@@ -8,7 +8,12 @@ class ClientDataHandler;
 // already holds.
 namespace ImageCommands {
 
-enum ImageSyncStatus : quint8 { UpToDate = 1, Modified = 2, Unavailable = 3 };
+enum ImageSyncStatus : quint8
+{
+    UpToDate = 1,
+    Modified = 2,
+    Unavailable = 3
+};
 
 void getThumbnail(ClientDataHandler &handler);
 void getLastModifiedTime(ClientDataHandler &handler);

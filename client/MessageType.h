@@ -4,7 +4,8 @@
 
 // Type codes of the phone protocol. A reply carries the type of its request, except
 // PC_GET_IMAGE_LAST_MD_TIME, which is answered with type PC_UDATE_IMAGE_STATUS.
-enum MessageType : quint8 {
+enum MessageType : quint8
+{
     PC_CHECK_ALIVE = 2,
     PC_GET_PATH_LIST = 3,
     PC_GET_PATH_ONE = 4,

@@ -15,11 +15,11 @@ void searchDocuments(ClientDataHandler &handler)
     if (!AccessControl::checkToken(handler, " PC_SEARCH_DOC reject client ip "))
         return;
     const QString query = handler.payloadText(8);
-    qDebug() << "[" << threadId() << "]" << "ClientConnection::onReadReady PC_SEARCH_DOC start "
-             << query;
+    qDebug() << "[" << threadId() << "]"
+             << "ClientConnection::onReadReady PC_SEARCH_DOC start " << query;
     const QByteArray result = sendSearchCommand(query, PhoneSearchCommand);
-    qDebug() << "[" << threadId() << "]" << "ClientConnection::onReadReady PC_SEARCH_DOC done "
-             << result.size();
+    qDebug() << "[" << threadId() << "]"
+             << "ClientConnection::onReadReady PC_SEARCH_DOC done " << result.size();
     // Sent from its own storage: an engine answer may be larger than the message buffer.
     handler.sendReply(PC_SEARCH_DOC, 0, result);
 }

@@ -29,7 +29,8 @@ void AdvertisingThread::run()
     while (!stopRequest.tryAcquire(1, intervalMs)) {
         if (paused.load(std::memory_order_relaxed))
             continue;
-        qDebug() << "[" << threadId() << "]" << "send adv msg ";
+        qDebug() << "[" << threadId() << "]"
+                 << "send adv msg ";
         udpSocket.writeDatagram(record, groupAddress, destinationPort);
     }
 }

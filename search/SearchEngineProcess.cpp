@@ -4,6 +4,21 @@
 
 #include <QDebug>
 #include <QProcess>
+#include <QTextCodec>
+
+namespace {
+
+// Java decodes file names with the locale's encoding: under a non-UTF-8 locale it could
+// not name documents whose names are not plain ASCII.
+QProcessEnvironment engineEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (QTextCodec::codecForLocale()->mibEnum() != 106) // UTF-8
+        environment.insert("LC_ALL", "C.UTF-8");
+    return environment;
+}
+
+} // namespace
 
 SearchEngineProcess *SearchEngineProcess::instance()
 {
@@ -38,6 +53,7 @@ void SearchEngineProcess::start()
     qDebug() << "start server " << (QStringList{program} + args).join(' ');
     // Program and arguments are passed apart, so folders with blanks stay one argument.
     process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setProcessEnvironment(engineEnvironment());
     process->start(program, args, QIODevice::ReadWrite);
     started = true;
 }

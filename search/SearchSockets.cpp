@@ -22,3 +22,12 @@ void closeSearchSockets()
         searchListenSocket = -1;
     }
 }
+
+void interruptSearchExchange()
+{
+    // Only shut down, never closed here: the descriptor stays valid for the exchange
+    // that is using it, which then sees the end of the stream and returns.
+    const int engine = searchEngineSocket.load();
+    if (engine >= 0)
+        ::shutdown(engine, SHUT_RDWR);
+}

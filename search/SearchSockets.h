@@ -15,3 +15,8 @@ extern QMutex searchMutex;
 // Closes the engine connection and shuts down and closes the listener. Shutting the
 // listener down also wakes a thread still waiting in accept() for the engine.
 void closeSearchSockets();
+
+// Makes an exchange that is waiting for the engine return at once (with what it has
+// read so far); used when quitting, so a stuck engine cannot hold up the exit. Later
+// exchanges fail at once.
+void interruptSearchExchange();

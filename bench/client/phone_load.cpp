@@ -68,8 +68,8 @@ public:
         config.open(QIODevice::WriteOnly);
         config.write(QString(R"({"media_port":%1,"search_port":0})").arg(port).toUtf8());
         config.close();
-        QProcess::execute("sh", {QStringLiteral(TOLLIVAR_SOURCE_DIR "/scripts/make-certs.sh"),
-                                 appDir + "/cert"});
+        QProcess::execute(
+            "sh", {QStringLiteral(TOLLIVAR_SOURCE_DIR "/scripts/make-certs.sh"), appDir + "/cert"});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QT_QUICK_BACKEND", "software");
@@ -100,7 +100,8 @@ private:
         phone->socket->setPeerVerifyMode(QSslSocket::VerifyNone);
         connect(phone->socket.get(), &QSslSocket::encrypted, this,
                 [phone] { phone->socket->write(tokenRequest); });
-        connect(phone->socket.get(), &QSslSocket::readyRead, this, [this, phone] { onData(*phone); });
+        connect(phone->socket.get(), &QSslSocket::readyRead, this,
+                [this, phone] { onData(*phone); });
         phone->socket->connectToHostEncrypted("127.0.0.1", port);
     }
 

@@ -48,9 +48,8 @@ void ConfigTest::readsSettings_data()
     QTest::newRow("port as digit string")
         << QByteArray(R"({"dicovery_port":"12003","media_port":1,"search_port":2})") << "" << 0 << 1
         << 2 << "" << QStringList();
-    QTest::newRow("fractional port")
-        << QByteArray(R"({"dicovery_port":12003.5,"media_port":-7})") << "" << 0 << -7 << 0 << ""
-        << QStringList();
+    QTest::newRow("fractional port") << QByteArray(R"({"dicovery_port":12003.5,"media_port":-7})")
+                                     << "" << 0 << -7 << 0 << "" << QStringList();
     QTest::newRow("port out of range")
         << QByteArray(R"({"dicovery_port":4294967296,"media_port":2147483647})") << "" << 0
         << 2147483647 << 0 << "" << QStringList();
@@ -141,9 +140,9 @@ void ConfigTest::saveWritesEightMembersOwnerOnly()
 
     const QByteArray saved = readFile(configPath);
     const QJsonObject object = QJsonDocument::fromJson(saved).object();
-    QCOMPARE(object.keys(), QStringList({"dicovery_address", "dicovery_port", "java_path",
-                                         "media_port", "search_folder", "search_lang",
-                                         "search_port", "while_list"}));
+    QCOMPARE(object.keys(),
+             QStringList({"dicovery_address", "dicovery_port", "java_path", "media_port",
+                          "search_folder", "search_lang", "search_port", "while_list"}));
     QCOMPARE(object.value("media_port").toInt(), 77);
     QCOMPARE(object.value("search_folder").toString(), QString("/home/u/new"));
     QCOMPARE(QJsonDocument(object.value("while_list").toArray()).toJson(QJsonDocument::Compact),

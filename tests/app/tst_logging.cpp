@@ -52,7 +52,8 @@ QStringList LoggingTest::loggedLines()
 
 void LoggingTest::writesLinesAsTheDebugStreamFormats()
 {
-    QVERIFY(logFile.fileName().contains(QRegularExpression("/bin/../log/log-\\d{8}-\\d{6}\\.txt$")));
+    QVERIFY(
+        logFile.fileName().contains(QRegularExpression("/bin/../log/log-\\d{8}-\\d{6}\\.txt$")));
     qDebug() << "hidden debug line";
     qInfo() << "Device ID:" << QString("1234");
     qInfo() << "Media Port:" << 12004;
@@ -60,9 +61,9 @@ void LoggingTest::writesLinesAsTheDebugStreamFormats()
     qWarning() << "Invalid config file";
     qCritical() << "crit" << QString("quote\"d");
     qInfo() << "ünïcode";
-    QCOMPARE(loggedLines(), QStringList({"Device ID: \"1234\"", "Media Port: 12004",
-                                         "Generate new ID:  42", "Invalid config file",
-                                         "crit \"quote\\\"d\"", "ünïcode"}));
+    QCOMPARE(loggedLines(),
+             QStringList({"Device ID: \"1234\"", "Media Port: 12004", "Generate new ID:  42",
+                          "Invalid config file", "crit \"quote\\\"d\"", "ünïcode"}));
 }
 
 void LoggingTest::concurrentMessagesStayWholeLines()

@@ -43,17 +43,19 @@ void AccessTest::whiteList_data()
 
     const QString digest = AccessControl::md5Hex("pw");
     const QStringList pair{"ann", "pw"};
-    QTest::newRow("empty list admits anyone") << QStringList() << "x" << "y" << true;
+    QTest::newRow("empty list admits anyone") << QStringList() << "x"
+                                              << "y" << true;
     QTest::newRow("user and lowercase digest") << pair << "ann" << digest << true;
     QTest::newRow("uppercase digest") << pair << "ann" << digest.toUpper() << false;
-    QTest::newRow("password instead of digest") << pair << "ann" << "pw" << false;
+    QTest::newRow("password instead of digest") << pair << "ann"
+                                                << "pw" << false;
     QTest::newRow("user differs in case") << pair << "Ann" << digest << false;
     QTest::newRow("second pair") << QStringList{"ann", "pw", "bob", "b"} << "bob"
                                  << AccessControl::md5Hex("b") << true;
-    QTest::newRow("third entry has no partner")
-        << QStringList{"ann", "pw", "eve"} << "eve" << "" << false;
-    QTest::newRow("empty password matches empty digest")
-        << QStringList{"kid", ""} << "kid" << "" << true;
+    QTest::newRow("third entry has no partner") << QStringList{"ann", "pw", "eve"} << "eve"
+                                                << "" << false;
+    QTest::newRow("empty password matches empty digest") << QStringList{"kid", ""} << "kid"
+                                                         << "" << true;
     QTest::newRow("empty password refuses a digest")
         << QStringList{"kid", ""} << "kid" << AccessControl::md5Hex("x") << false;
 }
@@ -105,7 +107,9 @@ void AccessTest::credentialsAreCutAtThePayloadEnd()
     phone.send(100, "abXXXXXXXXXXXXXXXXXX");
     QVERIFY(phone.readFrame());
     LogCapture log;
-    phone.send(20, QByteArray("\x0a" "ab", 3));
+    phone.send(20, QByteArray("\x0a"
+                              "ab",
+                              3));
     const auto reply = phone.readFrame();
     QVERIFY(reply && reply->type == 20);
     QVERIFY(log.waitFor("Allow user  \"ab\"  from  \"127.0.0.1\""));
@@ -166,8 +170,8 @@ void AccessTest::tokenRejection_data()
     QTest::addColumn<QString>("warning");
     QTest::newRow("before any token") << false << PhoneClient::u64(0) + "q"
                                       << " PC_SEARCH_DOC reject client ip  \"127.0.0.1\"  token  0";
-    QTest::newRow("too short for a token") << true << QByteArray("abc")
-                                           << " PC_GET_PATH_ONE reject client ip  \"127.0.0.1\"";
+    QTest::newRow("too short for a token")
+        << true << QByteArray("abc") << " PC_GET_PATH_ONE reject client ip  \"127.0.0.1\"";
 }
 
 void AccessTest::tokenRejection()

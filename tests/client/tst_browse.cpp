@@ -63,8 +63,7 @@ std::unique_ptr<PhoneClient> BrowseTest::loggedInPhone()
     return phone;
 }
 
-std::optional<Frame> BrowseTest::request(PhoneClient &phone, quint8 type,
-                                         const QByteArray &payload)
+std::optional<Frame> BrowseTest::request(PhoneClient &phone, quint8 type, const QByteArray &payload)
 {
     phone.send(type, payload);
     return phone.readFrame();
@@ -146,8 +145,9 @@ void BrowseTest::statusReconciliation()
     QCOMPARE(request(*phone, 4, phone->withToken())->payload, QByteArray());
 
     QCOMPARE(request(*phone, 3, QByteArray())->payload, PhoneClient::u64(2));
-    const auto older = request(*phone, 5, phone->withToken(PhoneClient::u16(1) +
-                                                           statusEntry(fileTime - 1, shared("p.png"))));
+    const auto older =
+        request(*phone, 5,
+                phone->withToken(PhoneClient::u16(1) + statusEntry(fileTime - 1, shared("p.png"))));
     QCOMPARE(older->payload, PhoneClient::u16(1) + char(2));
     QVERIFY(request(*phone, 4, phone->withToken())->payload.contains("p.png"));
 }
@@ -169,9 +169,9 @@ void BrowseTest::statusEntriesPastThePayloadAreUnavailable()
     truncated.chop(3);
     // The first entry is whole; the second claims a longer name than was sent, and a
     // third is announced but missing.
-    const QByteArray payload = PhoneClient::u16(3) +
-                               statusEntry(quint64(fixtureBaseSeconds + 10) * 1000, shared("p.png")) +
-                               truncated;
+    const QByteArray payload =
+        PhoneClient::u16(3) +
+        statusEntry(quint64(fixtureBaseSeconds + 10) * 1000, shared("p.png")) + truncated;
     QCOMPARE(request(*phone, 5, phone->withToken(payload))->payload,
              PhoneClient::u16(3) + QByteArray("\x01\x03\x03", 3));
 }
@@ -235,8 +235,8 @@ void BrowseTest::onlySharedPathsAreServed()
     QCOMPARE(time->payload == PhoneClient::u64(0), !served);
     const auto listing = request(*phone, 10, phone->withToken(QFileInfo(full).path().toUtf8()));
     QCOMPARE(listing->payload == QByteArray(1, '\0'), !served);
-    const auto status = request(*phone, 5, phone->withToken(PhoneClient::u16(1) +
-                                                            statusEntry(~0ull, full)));
+    const auto status =
+        request(*phone, 5, phone->withToken(PhoneClient::u16(1) + statusEntry(~0ull, full)));
     QCOMPARE(status->payload, PhoneClient::u16(1) + char(served ? 1 : 3));
 }
 

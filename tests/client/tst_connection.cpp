@@ -36,10 +36,14 @@ void ConnectionTest::peerAddressText_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("text");
-    QTest::newRow("ipv4") << "192.168.1.7" << "192.168.1.7";
-    QTest::newRow("ipv4-mapped") << "::ffff:192.168.1.7" << "192.168.1.7";
-    QTest::newRow("ipv6") << "fe80::1" << "fe80::1";
-    QTest::newRow("loopback v6") << "::1" << "::1";
+    QTest::newRow("ipv4") << "192.168.1.7"
+                          << "192.168.1.7";
+    QTest::newRow("ipv4-mapped") << "::ffff:192.168.1.7"
+                                 << "192.168.1.7";
+    QTest::newRow("ipv6") << "fe80::1"
+                          << "fe80::1";
+    QTest::newRow("loopback v6") << "::1"
+                                 << "::1";
 }
 
 void ConnectionTest::peerAddressText()

@@ -49,8 +49,8 @@ void FramingTest::pieces_data()
     const QByteArray id20 = PhoneClient::header(100, 20) + QByteArray(20, 'n');
     const QByteArray idReply = PhoneClient::header(100, 128) + IdentityRecord::current();
 
-    QTest::newRow("header split 2+2") << QList<QByteArray>{alive.left(2), alive.mid(2)}
-                                      << QList<QByteArray>{alive};
+    QTest::newRow("header split 2+2")
+        << QList<QByteArray>{alive.left(2), alive.mid(2)} << QList<QByteArray>{alive};
     QTest::newRow("payload in two pieces")
         << QList<QByteArray>{id20.left(4 + 12), id20.mid(4 + 12)} << QList<QByteArray>{idReply};
     QTest::newRow("two messages in one record")
@@ -59,8 +59,7 @@ void FramingTest::pieces_data()
         << QList<QByteArray>{QByteArray("\x0e\x00\x01\x00", 4) + QByteArray(256, 'x') + alive}
         << QList<QByteArray>{alive};
     QTest::newRow("types 8 and 200 dropped")
-        << QList<QByteArray>{PhoneClient::header(8, 3) + "abc", PhoneClient::header(200, 0),
-                             alive}
+        << QList<QByteArray>{PhoneClient::header(8, 3) + "abc", PhoneClient::header(200, 0), alive}
         << QList<QByteArray>{alive};
 }
 
@@ -113,9 +112,8 @@ void FramingTest::identityIgnoresTheDeviceName()
     QVERIFY(first && second);
     QCOMPARE(first->payload, second->payload);
     const QByteArray name = QSysInfo::prettyProductName().toUtf8().left(112);
-    const QByteArray expected = QByteArray("TLVR") + char(10) + "1234567890" +
-                                char(name.size()) + name +
-                                QByteArray(128 - 16 - name.size(), '\0');
+    const QByteArray expected = QByteArray("TLVR") + char(10) + "1234567890" + char(name.size()) +
+                                name + QByteArray(128 - 16 - name.size(), '\0');
     QCOMPARE(first->payload, expected);
 }
 

@@ -21,10 +21,12 @@ void DiscoveryTest::recordLayout_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("10-digit id, 18-byte name")
-        << "4294967295" << "Debian GNU/Linux 1"
+        << "4294967295"
+        << "Debian GNU/Linux 1"
         << QByteArray("TLVR") + char(10) + "4294967295" + char(18) + "Debian GNU/Linux 1" +
                QByteArray(128 - 34, '\0');
-    QTest::newRow("empty id") << "" << "Box"
+    QTest::newRow("empty id") << ""
+                              << "Box"
                               << QByteArray("TLVR") + char(0) + char(3) + "Box" +
                                      QByteArray(128 - 9, '\0');
     QTest::newRow("200-byte name is cut to fill the record")

@@ -28,6 +28,7 @@ private slots:
     void vanishingEngineEndsExchangesWithoutHanging_data();
     void vanishingEngineEndsExchangesWithoutHanging();
     void withoutEngineEverythingReturnsEmptyAtOnce();
+    void quittingInterruptsAStuckExchange();
     void searchWorkSendsQueryAndEmitsOnce_data();
     void searchWorkSendsQueryAndEmitsOnce();
 
@@ -244,6 +245,25 @@ void ExchangeTest::vanishingEngineEndsExchangesWithoutHanging()
         QTest::ignoreMessage(QtWarningMsg, qPrintable(readFailure));
         QCOMPARE(sendSearchCommand("after the engine left", DesktopSearchCommand), QByteArray());
     }
+}
+
+void ExchangeTest::quittingInterruptsAStuckExchange()
+{
+    // The engine announces more than it sends and then stays silent.
+    SearchReply stuck = reply("partial");
+    stuck.declaredLength = 1000;
+    engine->script(stuck);
+    QByteArray result = "unset";
+    QScopedPointer<QThread> caller(
+        QThread::create([&result] { result = sendSearchCommand("query", DesktopSearchCommand); }));
+    caller->start();
+    QVERIFY(engine->waitForRequests(1));
+    QVERIFY(!caller->wait(300));
+
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(readFailure));
+    interruptSearchExchange();
+    QVERIFY(caller->wait(10000));
+    QCOMPARE(result, QByteArray("partial"));
 }
 
 void ExchangeTest::withoutEngineEverythingReturnsEmptyAtOnce()
