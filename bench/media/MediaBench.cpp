@@ -4,8 +4,10 @@
 //   2. checkFolderChange on that unchanged tree against the build;
 //   3. thumbnails per second of 60 large JPEG photos against vipsthumbnail and
 //      ImageMagick's convert -thumbnail 512x512, where installed.
-// Usage: bench_media [work folder]; the folder defaults to one inside the build tree
-// (never /tmp, which the walk skips). Generated files are kept there for later runs.
+// Build: cmake -DCMAKE_BUILD_TYPE=Release -DTOLLIVAR_BENCHMARKS=ON, target bench_media
+// (vipsthumbnail comes with the Debian package libvips-tools).
+// Usage: build/bench/bench_media [work folder]; the folder defaults to one inside the
+// build tree (never /tmp, which the walk skips). Generated files are kept for later runs.
 
 #include "media/FolderChange.h"
 #include "media/ImageUtils.h"
