@@ -48,13 +48,13 @@ bool makeTree(const QString &root, const QStringList &lines)
 {
     QMap<QString, qint64> times;
     for (const QString &line : lines) {
-        QString spec = line;
-        const int at = spec.lastIndexOf(QLatin1Char('@'));
+        QString entry = line;
+        const int at = entry.lastIndexOf(QLatin1Char('@'));
         const bool dated = at >= 0;
-        const qint64 seconds = fixtureBaseSeconds + (dated ? spec.mid(at + 1).toLongLong() : 0);
+        const qint64 seconds = fixtureBaseSeconds + (dated ? entry.mid(at + 1).toLongLong() : 0);
         if (dated)
-            spec.truncate(at);
-        const QStringList link = spec.split(QStringLiteral(" -> "));
+            entry.truncate(at);
+        const QStringList link = entry.split(QStringLiteral(" -> "));
         const bool isFolder = link.first().endsWith(QLatin1Char('/'));
         const QString path = QDir::cleanPath(root + QLatin1Char('/') + link.first());
         if (!makeEntry(path, link.value(1), isFolder))

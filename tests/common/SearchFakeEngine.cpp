@@ -32,10 +32,13 @@ int connectOnce(int port)
     return -1;
 }
 
-bool receiveAll(int fd, char *data, qint64 size)
+// Repeats `transfer` on the bytes not yet moved until all are, retrying interrupted
+// calls; false at the first failure or end of stream.
+template <typename Byte, typename Transfer>
+bool transferAll(Byte *data, qint64 size, Transfer transfer)
 {
     while (size > 0) {
-        const ssize_t count = ::recv(fd, data, size_t(size), 0);
+        const ssize_t count = transfer(data, size_t(size));
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
@@ -46,18 +49,17 @@ bool receiveAll(int fd, char *data, qint64 size)
     return true;
 }
 
+bool receiveAll(int fd, char *data, qint64 size)
+{
+    return transferAll(data, size,
+                       [fd](char *at, size_t length) { return ::recv(fd, at, length, 0); });
+}
+
 bool sendAll(int fd, const char *data, qint64 size)
 {
-    while (size > 0) {
-        const ssize_t count = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        data += count;
-        size -= count;
-    }
-    return true;
+    return transferAll(data, size, [fd](const char *at, size_t length) {
+        return ::send(fd, at, length, MSG_NOSIGNAL);
+    });
 }
 
 QByteArray encode(const SearchReply &reply)
