@@ -4,6 +4,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cstdio>
+
 QFile logFile;
 
 namespace {
@@ -23,6 +25,12 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &, const QString
         return;
     const QByteArray line = message.toLocal8Bit();
     QMutexLocker lock(&logMutex);
+    if (!logFile.isOpen()) {
+        // Before the log file is open, or when it cannot be opened, the message goes to
+        // standard error instead of being lost.
+        std::fprintf(stderr, "%s\n", line.constData());
+        return;
+    }
     logFile.write(line);
     logFile.write("\n");
     logFile.flush();

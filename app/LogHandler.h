@@ -12,5 +12,6 @@ extern QFile logFile;
 void openLogFile(const QString &applicationDir);
 
 // Qt message handler: writes each info, warning, critical and fatal message as one
-// line to logFile, flushed at once; debug messages are discarded.
+// line to logFile, flushed at once (to standard error while logFile is not open);
+// debug messages are discarded.
 void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);

@@ -1,6 +1,7 @@
 #include "tests/common/ProgramRun.h"
 #include "tests/common/TestDirs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -9,6 +10,7 @@ class ProgramTest : public QObject
     Q_OBJECT
 private slots:
     void startsFromElsewhereLogsAndQuitsOnSigterm();
+    void withoutLogFolderLogsToStandardError();
 };
 
 void ProgramTest::startsFromElsewhereLogsAndQuitsOnSigterm()
@@ -32,6 +34,26 @@ void ProgramTest::startsFromElsewhereLogsAndQuitsOnSigterm()
     QVERIFY(run.terminate());
     QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.process().exitCode(), 0);
+}
+
+void ProgramTest::withoutLogFolderLogsToStandardError()
+{
+    ProgramRun run(R"({"media_port":0,"search_port":0})");
+    QVERIFY(QDir(run.appDir() + "/../log").removeRecursively());
+    run.process().setProcessChannelMode(QProcess::SeparateChannels);
+    run.start();
+    QByteArray errors;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            errors += run.process().readAllStandardError();
+            return errors.contains("White List:\n");
+        },
+        20000));
+    QVERIFY(run.terminate());
+    QCOMPARE(run.process().exitCode(), 0);
+    errors += run.process().readAllStandardError();
+    QVERIFY(errors.contains("---------- System Information -------------\n"));
+    QVERIFY(!errors.contains("device not open"));
 }
 
 QTEST_GUILESS_MAIN(ProgramTest)
