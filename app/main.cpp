@@ -66,7 +66,11 @@ void startEngineListener(QCoreApplication &app, ServerSearch &engineListener, QT
     startWorkerThread(&engineListener, engineThread);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [engineThread] {
         closeSearchSockets();
-        quitAndWait(engineThread);
+        engineThread->quit();
+        // A listener that was only being opened at the first close (a quit right at
+        // start-up) is published afterwards; closing again wakes its wait too.
+        while (!engineThread->wait(100))
+            closeSearchSockets();
         SearchEngineProcess::instance()->stop();
     });
     QMetaObject::invokeMethod(&engineListener, "startServer", Qt::QueuedConnection);
