@@ -5,15 +5,11 @@
 //
 //   phone_load [connections=100] [seconds=10]
 
+#include "BenchServer.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QSslSocket>
-#include <QTcpServer>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,52 +30,16 @@ struct Phone
     qint64 sentAtNs = 0;
 };
 
-qint64 statusKiB(qint64 pid, const char *field)
-{
-    QFile status(QString("/proc/%1/status").arg(pid));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 class LoadRun : public QObject
 {
 public:
     LoadRun(int count, int seconds) : count(count), seconds(seconds) {}
 
-    bool startServer(const QString &binary)
+    bool startServer()
     {
-        QDir(dir.path()).mkpath("bin");
-        QDir(dir.path()).mkpath("log");
-        const QString appDir = dir.filePath("bin");
-        QFile::copy(binary, appDir + "/tollivar");
-        port = freePort();
-        QFile config(appDir + "/config");
-        config.open(QIODevice::WriteOnly);
-        config.write(QString(R"({"media_port":%1,"search_port":0})").arg(port).toUtf8());
-        config.close();
-        QProcess::execute(
-            "sh", {QStringLiteral(TOLLIVAR_SOURCE_DIR "/scripts/make-certs.sh"), appDir + "/cert"});
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QT_QUICK_BACKEND", "software");
-        server.setProcessEnvironment(env);
-        server.setProgram(appDir + "/tollivar");
-        server.start();
-        if (!server.waitForStarted())
+        if (!server.start())
             return false;
-        QThread::sleep(2);
-        baseRssKiB = statusKiB(server.processId(), "VmRSS:");
+        baseRssKiB = server.statusKiB("VmRSS:");
         return true;
     }
 
@@ -102,7 +62,7 @@ private:
                 [phone] { phone->socket->write(tokenRequest); });
         connect(phone->socket.get(), &QSslSocket::readyRead, this,
                 [this, phone] { onData(*phone); });
-        phone->socket->connectToHostEncrypted("127.0.0.1", port);
+        phone->socket->connectToHostEncrypted("127.0.0.1", server.port());
     }
 
     void onData(Phone &phone)
@@ -137,7 +97,7 @@ private:
         if (started)
             return;
         started = true;
-        idleRssKiB = statusKiB(server.processId(), "VmRSS:");
+        idleRssKiB = server.statusKiB("VmRSS:");
         measureStartNs = clock.nsecsElapsed();
         for (auto &phone : phones)
             if (phone->loggedIn)
@@ -163,17 +123,14 @@ private:
         std::printf("server RSS: start %lld KiB, idle with phones %lld KiB (%.2f MiB per "
                     "connection), peak %lld KiB\n",
                     baseRssKiB, idleRssKiB, (idleRssKiB - baseRssKiB) / 1024.0 / std::max(1, held),
-                    statusKiB(server.processId(), "VmHWM:"));
-        server.terminate();
-        server.waitForFinished(10000);
+                    server.statusKiB("VmHWM:"));
+        server.stop();
         QCoreApplication::quit();
     }
 
     int count;
     int seconds;
-    QTemporaryDir dir{QDir::homePath() + "/.tollivar-bench-XXXXXX"};
-    QProcess server;
-    quint16 port = 0;
+    BenchServer server;
     std::vector<std::unique_ptr<Phone>> phones;
     std::vector<qint64> latenciesUs;
     QElapsedTimer clock;
@@ -193,7 +150,7 @@ int main(int argc, char *argv[])
     const int count = argc > 1 ? QString(argv[1]).toInt() : 100;
     const int seconds = argc > 2 ? QString(argv[2]).toInt() : 10;
     LoadRun run(count, seconds);
-    if (!run.startServer(QStringLiteral(TOLLIVAR_BIN_DIR "/tollivar"))) {
+    if (!run.startServer()) {
         std::fprintf(stderr, "cannot start the server\n");
         return 1;
     }

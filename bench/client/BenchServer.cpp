@@ -1,0 +1,68 @@
+#include "BenchServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QThread>
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+BenchServer::~BenchServer()
+{
+    stop();
+}
+
+bool BenchServer::start(const QString &members)
+{
+    QDir(dir.path()).mkpath("bin");
+    QDir(dir.path()).mkpath("log");
+    const QString appDir = dir.filePath("bin");
+    QFile::copy(QStringLiteral(TOLLIVAR_BIN_DIR "/tollivar"), appDir + "/tollivar");
+    mediaPort = freePort();
+    QFile config(appDir + "/config");
+    config.open(QIODevice::WriteOnly);
+    const QString extra = members.isEmpty() ? QString() : "," + members;
+    config.write(
+        QString(R"({"media_port":%1,"search_port":0%2})").arg(mediaPort).arg(extra).toUtf8());
+    config.close();
+    QProcess::execute(
+        "sh", {QStringLiteral(TOLLIVAR_SOURCE_DIR "/scripts/make-certs.sh"), appDir + "/cert"});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QUICK_BACKEND", "software");
+    server.setProcessEnvironment(env);
+    server.setProgram(appDir + "/tollivar");
+    server.start();
+    if (!server.waitForStarted())
+        return false;
+    QThread::sleep(2);
+    return true;
+}
+
+qint64 BenchServer::statusKiB(const char *field) const
+{
+    QFile status(QString("/proc/%1/status").arg(pid()));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+void BenchServer::stop()
+{
+    if (server.state() == QProcess::NotRunning)
+        return;
+    server.terminate();
+    server.waitForFinished(10000);
+}
