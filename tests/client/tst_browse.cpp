@@ -165,14 +165,16 @@ void BrowseTest::statusEntriesPastThePayloadAreUnavailable()
     QVERIFY(makeTree(root, {"shared/p.png@10"}));
     auto phone = loggedInPhone();
     QVERIFY(phone);
-    QByteArray truncated = statusEntry(0, shared("nothing.png"));
-    truncated.chop(3);
-    // The first entry is whole; the second claims a longer name than was sent, and a
-    // third is announced but missing.
-    const QByteArray payload =
-        PhoneClient::u16(3) +
-        statusEntry(quint64(fixtureBaseSeconds + 10) * 1000, shared("p.png")) + truncated;
-    QCOMPARE(request(*phone, 5, phone->withToken(payload))->payload,
+    const QByteArray upToDate =
+        statusEntry(quint64(fixtureBaseSeconds + 10) * 1000, shared("p.png"));
+    const QByteArray older = statusEntry(0, shared("p.png"));
+    QCOMPARE(request(*phone, 5, phone->withToken(PhoneClient::u16(2) + upToDate + older))->payload,
+             PhoneClient::u16(2) + QByteArray("\x01\x02", 2));
+    // The same request cut three bytes short, announcing a third entry that is not
+    // there: the cut name must not be completed from what the earlier request left in
+    // the server's buffer.
+    const QByteArray cut = PhoneClient::u16(3) + upToDate + older.left(older.size() - 3);
+    QCOMPARE(request(*phone, 5, phone->withToken(cut))->payload,
              PhoneClient::u16(3) + QByteArray("\x01\x03\x03", 3));
 }
 
