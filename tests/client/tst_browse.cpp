@@ -22,6 +22,7 @@ private slots:
     void listingComesInBatches();
     void folderRecordLayout();
     void streamSkipsVanishedFiles();
+    void filesTooLargeForOneMessageAreNeverCut();
     void statusReconciliation();
     void emptyStatusRequest();
     void statusEntriesPastThePayloadAreUnavailable();
@@ -124,6 +125,23 @@ void BrowseTest::streamSkipsVanishedFiles()
     const auto second = request(*phone, 4, phone->withToken());
     QVERIFY(second->payload.endsWith(shared("c.png").toUtf8() + "CC"));
     QCOMPARE(request(*phone, 4, phone->withToken())->payload, QByteArray());
+}
+
+void BrowseTest::filesTooLargeForOneMessageAreNeverCut()
+{
+    QVERIFY(makeTree(root, {"shared/huge.png@2", "shared/small.png@1"}));
+    QFile huge(shared("huge.png"));
+    QVERIFY(huge.resize(0xFFFFFF)); // sparse: its path no longer fits beside it
+    huge.close();
+    QVERIFY(setModifiedMs(shared("huge.png"), (fixtureBaseSeconds + 2) * 1000));
+    auto phone = loggedInPhone();
+    QVERIFY(phone);
+    QCOMPARE(request(*phone, 3, QByteArray())->payload, PhoneClient::u64(2));
+    // The stream skips it instead of ending there or sending it cut.
+    QVERIFY(request(*phone, 4, phone->withToken())->payload.endsWith("small.png"));
+    QCOMPARE(request(*phone, 4, phone->withToken())->payload, QByteArray());
+    QCOMPARE(request(*phone, 4, phone->withToken(shared("huge.png").toUtf8()))->payload,
+             QByteArray());
 }
 
 void BrowseTest::statusReconciliation()
