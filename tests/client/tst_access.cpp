@@ -1,6 +1,6 @@
 #include "app/Settings.h"
 #include "client/AccessControl.h"
-#include "tests/common/LogCapture.h"
+#include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"
 #include "tests/common/PhoneServer.h"
 
@@ -72,7 +72,7 @@ void AccessTest::whiteList()
 
 void AccessTest::emptyWhiteListAdmitsUnknownDevice()
 {
-    LogCapture log;
+    MessageLog log;
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
     QVERIFY(phone.login());
@@ -84,7 +84,7 @@ void AccessTest::emptyWhiteListAdmitsUnknownDevice()
 void AccessTest::rejectedTokenRequestIsAnsweredThenClosed()
 {
     ::whiteList = QStringList{"ann", "pw"};
-    LogCapture log;
+    MessageLog log;
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
     phone.send(20, PhoneClient::credentials("mallory", "pw") + QByteArray(20, 'z'));
@@ -106,7 +106,7 @@ void AccessTest::credentialsAreCutAtThePayloadEnd()
     // that claims 10 name bytes must not pick them up.
     phone.send(100, "abXXXXXXXXXXXXXXXXXX");
     QVERIFY(phone.readFrame());
-    LogCapture log;
+    MessageLog log;
     phone.send(20, QByteArray("\x0a"
                               "ab",
                               3));
@@ -120,7 +120,7 @@ void AccessTest::credentialsAreCutAtThePayloadEnd()
 void AccessTest::credentialCommandRejectedWithoutPause()
 {
     ::whiteList = QStringList{"ann", "pw"};
-    LogCapture log;
+    MessageLog log;
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
     phone.send(3, PhoneClient::credentials("ann", "wrong"));
@@ -135,10 +135,8 @@ void AccessTest::credentialCommandRejectedWithoutPause()
     other.send(9, PhoneClient::credentials("ann", "wrong"));
     QVERIFY(other.waitForDisconnected(5000));
     QVERIFY(!other.readFrame(100));
-    QVERIFY(QTest::qWaitFor([&] {
-        return log.lines().join('\n').contains(" PC_GET_CURRENT_PATH reject client  \"ann\" , ip  "
-                                               "\"127.0.0.1\"");
-    }));
+    QVERIFY(log.waitForFragment(" PC_GET_CURRENT_PATH reject client  \"ann\" , ip  "
+                                "\"127.0.0.1\""));
 }
 
 void AccessTest::tokensAreFreshPerLoginAndConnection()
@@ -179,7 +177,7 @@ void AccessTest::tokenRejection()
     QFETCH(bool, loggedIn);
     QFETCH(QByteArray, payload);
     QFETCH(QString, warning);
-    LogCapture log;
+    MessageLog log;
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
     if (loggedIn)
@@ -189,7 +187,7 @@ void AccessTest::tokenRejection()
     QVERIFY(phone.isConnected());
     QVERIFY(phone.waitForDisconnected(30000));
     QVERIFY(!phone.readFrame(100));
-    QVERIFY(QTest::qWaitFor([&] { return log.lines().join('\n').contains(warning); }));
+    QVERIFY(log.waitForFragment(warning));
 }
 
 QTEST_MAIN(AccessTest)

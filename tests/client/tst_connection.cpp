@@ -1,7 +1,7 @@
 #include "app/Settings.h"
 #include "client/ConnectionCount.h"
 #include "client/PeerAddress.h"
-#include "tests/common/LogCapture.h"
+#include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"
 #include "tests/common/PhoneServer.h"
 #include "tests/common/TestDirs.h"
@@ -55,7 +55,7 @@ void ConnectionTest::peerAddressText()
 
 void ConnectionTest::silentPhoneLeavesEmptyDisconnectLine()
 {
-    LogCapture log;
+    MessageLog log;
     {
         PhoneClient phone;
         QVERIFY(phone.connectTo(server->port()));
@@ -65,7 +65,7 @@ void ConnectionTest::silentPhoneLeavesEmptyDisconnectLine()
 
 void ConnectionTest::loginAndDisconnectKeepTheClientCount()
 {
-    LogCapture log;
+    MessageLog log;
     auto first = std::make_unique<PhoneClient>();
     auto second = std::make_unique<PhoneClient>();
     QVERIFY(first->connectTo(server->port()));
@@ -98,13 +98,12 @@ void ConnectionTest::slowCommandDoesNotHoldUpOtherPhones()
 void ConnectionTest::missingKeyRefusesTheConnection()
 {
     auto empty = makeScratchDir();
-    LogCapture log;
+    MessageLog log;
     PhoneServer unconfigured(empty->path());
     PhoneClient phone;
     QVERIFY(!phone.connectTo(unconfigured.port(), 5000));
     QVERIFY(phone.waitForDisconnected(5000));
-    QVERIFY(QTest::qWaitFor(
-        [&] { return log.lines().join('\n').contains("/server-key.pem\" - connection refused"); }));
+    QVERIFY(log.waitForFragment("/server-key.pem\" - connection refused"));
     certFolder = testCertDir();
 }
 

@@ -1,7 +1,7 @@
 #include "app/Settings.h"
 #include "client/ClientDataHandler.h"
 #include "discovery/IdentityRecord.h"
-#include "tests/common/LogCapture.h"
+#include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"
 #include "tests/common/PhoneServer.h"
 
@@ -129,15 +129,14 @@ void FramingTest::replyHeaderCarriesBigEndianSize()
 
 void FramingTest::oversizedFrameClosesOnlyThatConnection()
 {
-    LogCapture log;
+    MessageLog log;
     PhoneClient bystander;
     PhoneClient flooder;
     QVERIFY(bystander.connectTo(server->port()));
     QVERIFY(flooder.connectTo(server->port()));
     flooder.sendRaw(PhoneClient::header(100, ClientDataHandler::payloadCapacity + 1));
     QVERIFY(flooder.waitForDisconnected());
-    QVERIFY(QTest::qWaitFor(
-        [&] { return log.lines().join('\n').contains(" message too large  1048573  from "); }));
+    QVERIFY(log.waitForFragment(" message too large  1048573  from "));
     bystander.send(2);
     QCOMPARE(bystander.readExactly(4), PhoneClient::header(2, 0));
 }

@@ -1,5 +1,5 @@
 #include "app/Settings.h"
-#include "tests/common/LogCapture.h"
+#include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"
 #include "tests/common/PhoneServer.h"
 #include "tests/common/SearchFakeEngine.h"
@@ -34,7 +34,7 @@ void SearchCommandTest::initTestCase()
 
 void SearchCommandTest::withoutEngineAnswersEmptyAtOnce()
 {
-    LogCapture log;
+    MessageLog log;
     phone->send(30, phone->withToken("holiday"));
     const auto reply = phone->readFrame(5000);
     QVERIFY(reply);

@@ -1,8 +1,8 @@
 #include "app/ConfigFile.h"
 #include "app/Settings.h"
 #include "client/ConnectionCount.h"
+#include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"
-#include "tests/common/UiMessageLog.h"
 #include "tests/common/UiOpenedUrls.h"
 #include "tests/common/UiSettings.h"
 #include "ui/MyGlobalObject.h"
@@ -40,14 +40,14 @@ private:
 
     std::unique_ptr<QTemporaryDir> scratch;
     MyGlobalObject *object = nullptr;
-    std::unique_ptr<UiMessageLog> log;
+    std::unique_ptr<MessageLog> log;
     qint64 now = 0;
 };
 
 void GlobalObjectTest::initTestCase()
 {
     // Installed here, after the test framework's own handler, which it forwards warnings to.
-    log = std::make_unique<UiMessageLog>();
+    log = std::make_unique<MessageLog>();
     scratch = makeScratchDir();
     QVERIFY(scratch->isValid());
     QVERIFY(prepareUiSettings(scratch->path()));

@@ -1,6 +1,6 @@
 #include "app/Settings.h"
+#include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"
-#include "tests/common/UiMessageLog.h"
 #include "tests/common/UiOpenedUrls.h"
 #include "tests/common/UiSettings.h"
 #include "ui/MyGlobalObject.h"
@@ -80,7 +80,7 @@ private:
     void click(QQuickItem *target);
 
     std::unique_ptr<QTemporaryDir> scratch;
-    std::unique_ptr<UiMessageLog> log;
+    std::unique_ptr<MessageLog> log;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
     MyGlobalObject *object = nullptr;
@@ -88,7 +88,7 @@ private:
 
 void ScreensTest::initTestCase()
 {
-    log = std::make_unique<UiMessageLog>();
+    log = std::make_unique<MessageLog>();
     // As the program has; the folder chooser keeps its own settings, here in test folders.
     QCoreApplication::setOrganizationName("Tollivar");
     QCoreApplication::setOrganizationDomain("tollivar.app");
