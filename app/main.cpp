@@ -3,6 +3,7 @@
 #include "app/QuitOnSignal.h"
 #include "app/SystemInfo.h"
 #include "client/ServerConnection.h"
+#include "discovery/AdvertisingThread.h"
 #include "media/PathCacheWork.h"
 #include "search/SearchEngineProcess.h"
 #include "search/SearchSockets.h"
@@ -97,6 +98,14 @@ void connectWindow(MyGlobalObject *global, PathCacheWork &cacheWorker, SearchWor
                      &MyGlobalObject::onSearchDone, Qt::QueuedConnection);
 }
 
+void connectPhones(ServerConnection &phoneListener, MyGlobalObject *global)
+{
+    QObject::connect(&phoneListener, &ServerConnection::sigConnected, global,
+                     &MyGlobalObject::onClientConnected);
+    QObject::connect(&phoneListener, &ServerConnection::sigDisConnected, global,
+                     &MyGlobalObject::onClientDisConnected);
+}
+
 void loadWindow(QQmlApplicationEngine &engine, MyGlobalObject *global)
 {
     QQmlContext *context = engine.rootContext();
@@ -129,17 +138,22 @@ int main(int argc, char *argv[])
     ServerSearch engineListener;
     startEngineListener(app, engineListener, &engineThread);
 
+    // Runs, paused, until the process ends; the window's switch resumes it.
+    AdvertisingThread advertiser;
+    advertiser.start(QThread::InheritPriority);
+
     QGuiApplication::setWindowIcon(QIcon(appDir + "/logo.png"));
     initResources();
+    MyGlobalObject global(advertiser);
     QQmlApplicationEngine engine;
     exitWhenScreenFails(engine, app);
-    MyGlobalObject *global = MyGlobalObject::instance();
-    connectWindow(global, cacheWorker, searchWorker);
-    loadWindow(engine, global);
+    connectWindow(&global, cacheWorker, searchWorker);
+    loadWindow(engine, &global);
 
     logSystemInformation();
     SearchEngineProcess::instance()->start();
     auto *phoneListener = new ServerConnection;
+    connectPhones(*phoneListener, &global);
     phoneListener->startListening();
 
     const int exitCode = app.exec();

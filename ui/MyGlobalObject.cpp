@@ -17,16 +17,10 @@ namespace {
 constexpr qint64 searchSpacingMs = 1000;
 } // namespace
 
-MyGlobalObject *MyGlobalObject::instance()
+MyGlobalObject::MyGlobalObject(AdvertisingThread &advertiser, QObject *parent)
+    : QObject(parent), searchFolder(::searchFolder()), advertiser(advertiser),
+      clock(&QDateTime::currentMSecsSinceEpoch)
 {
-    static MyGlobalObject *const single = new MyGlobalObject;
-    return single;
-}
-
-MyGlobalObject::MyGlobalObject()
-    : searchFolder(::searchFolder()), clock(&QDateTime::currentMSecsSinceEpoch)
-{
-    advertiser.start(QThread::InheritPriority);
 }
 
 void MyGlobalObject::setSearchFolder(const QString &folder)

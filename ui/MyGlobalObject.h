@@ -31,7 +31,8 @@ public:
     // Milliseconds since the epoch.
     using Clock = std::function<qint64()>;
 
-    static MyGlobalObject *instance();
+    // The discovery switch pauses and resumes advertiser, which the caller owns and runs.
+    explicit MyGlobalObject(AdvertisingThread &advertiser, QObject *parent = nullptr);
 
     ClientModel *clientModel() { return &clients; }
     SearchResultModel *searchResultModel() { return &searchResults; }
@@ -78,11 +79,9 @@ public slots:
     void clearSearch();
 
 private:
-    MyGlobalObject();
-
     QString searchFolder;
     int counter = 0;
-    AdvertisingThread advertiser;
+    AdvertisingThread &advertiser;
     ClientModel clients;
     SearchResultModel searchResults;
     qint64 lastSearchMs = 0;

@@ -39,6 +39,8 @@ private:
     QStringList launches() const;
 
     std::unique_ptr<QTemporaryDir> scratch;
+    AdvertisingThread advertiser;
+    std::unique_ptr<MyGlobalObject> owned;
     MyGlobalObject *object = nullptr;
     std::unique_ptr<MessageLog> log;
     qint64 now = 0;
@@ -54,8 +56,8 @@ void GlobalObjectTest::initTestCase()
     whiteList = QStringList{"anna", "secret-pass-9"};
     log->clear(); // no configuration file yet
 
-    object = MyGlobalObject::instance();
-    QCOMPARE(MyGlobalObject::instance(), object);
+    owned = std::make_unique<MyGlobalObject>(advertiser);
+    object = owned.get();
     QCOMPARE(object->property("searchFolder").toString(), QString());
     QCOMPARE(object->property("counter").toInt(), 0);
     QVERIFY(!object->isAdvertising());

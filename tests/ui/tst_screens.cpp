@@ -83,6 +83,8 @@ private:
     std::unique_ptr<MessageLog> log;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
+    AdvertisingThread advertiser;
+    std::unique_ptr<MyGlobalObject> owned;
     MyGlobalObject *object = nullptr;
 };
 
@@ -99,7 +101,8 @@ void ScreensTest::initTestCase()
     log->clear(); // no configuration file yet, which is no fault of the screens
 
     initResources();
-    object = MyGlobalObject::instance();
+    owned = std::make_unique<MyGlobalObject>(advertiser);
+    object = owned.get();
     // A clock that stands still: one search at most, however often the box asks.
     object->setClock([] { return qint64(1000000); });
     engine = std::make_unique<QQmlApplicationEngine>();
