@@ -3,12 +3,12 @@
 #include "app/Settings.h"
 #include "app/ThreadId.h"
 #include "client/ClientDataHandler.h"
+#include "client/CommandTable.h"
 #include "client/MessageType.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QRandomGenerator>
-#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +17,6 @@ namespace AccessControl {
 
 namespace {
 
-constexpr int rejectPauseSeconds = 10;
 constexpr quint32 rejectReplySize = 8;
 
 // `length` bytes from `offset`, cut at the end of the payload.
@@ -28,13 +27,75 @@ QString payloadField(const ClientDataHandler &handler, int offset, int length)
     return QString::fromUtf8(handler.payload() + offset, available);
 }
 
-void sendRejection(ClientDataHandler &handler, quint8 type)
+void refuse(ClientDataHandler &handler, quint8 replyType)
 {
-    std::memset(handler.payload(), 0, rejectReplySize);
-    handler.sendReply(type, rejectReplySize);
+    if (replyType != 0) {
+        std::memset(handler.payload(), 0, rejectReplySize);
+        handler.sendReply(replyType, rejectReplySize);
+    }
+    handler.abortConnection();
+}
+
+// PC_GET_TOKEN: the phone is named by the user it claims, whether it passes or not.
+bool admitLogin(ClientDataHandler &handler, const AccessRule &rule)
+{
+    const Credentials credentials =
+        readCredentials(handler, "ClientConnection::onReadReady PC_GET_TOKEN: ");
+    handler.setClientInfo(credentials.userName);
+    if (!checkWhiteList(credentials.userName, credentials.digest)) {
+        qWarning() << "Reject user " << handler.name << " from " << handler.address;
+        refuse(handler, rule.refusalReply);
+        return false;
+    }
+    qInfo() << "Allow user " << handler.name << " from " << handler.address;
+    emit handler.sigConnected(handler.name, handler.address);
+    return true;
+}
+
+// The other credential commands name the phone only when it passes.
+bool admitCredentials(ClientDataHandler &handler, const AccessRule &rule)
+{
+    const Credentials credentials = readCredentials(handler, "ClientConnection::onReadReady ");
+    if (!checkWhiteList(credentials.userName, credentials.digest)) {
+        qWarning() << "ClientConnection::onReadReady " << threadId() << rule.refusalText
+                   << credentials.userName << ", ip " << handler.peerText();
+        refuse(handler, rule.refusalReply);
+        return false;
+    }
+    qDebug() << "ClientConnection::onReadReady " << threadId() << "Allow " << credentials.userName;
+    handler.setClientInfo(credentials.userName);
+    emit handler.sigConnected(handler.name, handler.address);
+    return true;
+}
+
+bool admitToken(ClientDataHandler &handler, const AccessRule &rule)
+{
+    // A request too short to hold a token is refused like a wrong token.
+    const bool hasToken = handler.getMsgSize() >= 8;
+    const quint64 received = hasToken ? handler.readU64(4) : 0;
+    if (hasToken && handler.token && *handler.token == received)
+        return true;
+    qWarning() << "ClientConnection::onReadReady " << threadId() << rule.refusalText
+               << handler.peerText() << " token " << received;
+    handler.pauseBeforeRefusal();
+    handler.abortConnection();
+    return false;
 }
 
 } // namespace
+
+bool admit(ClientDataHandler &handler, const AccessRule &rule)
+{
+    switch (rule.access) {
+    case Access::None:
+        return true;
+    case Access::Credentials:
+        return rule.refusalText ? admitCredentials(handler, rule) : admitLogin(handler, rule);
+    case Access::Token:
+        return admitToken(handler, rule);
+    }
+    return false;
+}
 
 Credentials readCredentials(const ClientDataHandler &handler, const char *label)
 {
@@ -76,51 +137,8 @@ bool checkWhiteList(const QString &userName, const QString &digest)
     return false;
 }
 
-bool checkToken(ClientDataHandler &handler, const char *rejectText)
+void issueToken(ClientDataHandler &handler)
 {
-    // A request too short to hold a token is refused like a wrong token.
-    const bool hasToken = handler.getMsgSize() >= 8;
-    const quint64 received = hasToken ? handler.readU64(4) : 0;
-    if (hasToken && handler.token && *handler.token == received)
-        return true;
-    qWarning() << "ClientConnection::onReadReady " << threadId() << rejectText << handler.peerText()
-               << " token " << received;
-    QThread::sleep(rejectPauseSeconds);
-    handler.abortConnection();
-    return false;
-}
-
-bool checkCredentials(ClientDataHandler &handler, const char *rejectText, quint8 rejectReplyType)
-{
-    const Credentials credentials = readCredentials(handler, "ClientConnection::onReadReady ");
-    if (!checkWhiteList(credentials.userName, credentials.digest)) {
-        qWarning() << "ClientConnection::onReadReady " << threadId() << rejectText
-                   << credentials.userName << ", ip " << handler.peerText();
-        if (rejectReplyType != 0)
-            sendRejection(handler, rejectReplyType);
-        handler.abortConnection();
-        return false;
-    }
-    qDebug() << "ClientConnection::onReadReady " << threadId() << "Allow " << credentials.userName;
-    handler.setClientInfo(credentials.userName);
-    emit handler.sigConnected(handler.name, handler.address);
-    return true;
-}
-
-void getToken(ClientDataHandler &handler)
-{
-    const Credentials credentials =
-        readCredentials(handler, "ClientConnection::onReadReady PC_GET_TOKEN: ");
-    handler.setClientInfo(credentials.userName);
-    if (!checkWhiteList(credentials.userName, credentials.digest)) {
-        qWarning() << "Reject user " << handler.name << " from " << handler.address;
-        sendRejection(handler, PC_GET_TOKEN);
-        handler.abortConnection();
-        return;
-    }
-    qInfo() << "Allow user " << handler.name << " from " << handler.address;
-    emit handler.sigConnected(handler.name, handler.address);
-
     const quint64 token = QRandomGenerator::system()->generate();
     handler.token = token;
     handler.writeU64(4, token);

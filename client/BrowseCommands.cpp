@@ -2,7 +2,6 @@
 
 #include "app/Settings.h"
 #include "app/ThreadId.h"
-#include "client/AccessControl.h"
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
 #include "media/FolderChange.h"
@@ -14,7 +13,6 @@
 #include <QFileInfo>
 
 #include <cstring>
-#include <optional>
 
 namespace BrowseCommands {
 
@@ -25,18 +23,12 @@ constexpr qint64 maxMessageSize = 0xFFFFFF;
 constexpr int recordHeaderSize = 11;
 constexpr int pathOnePrefixSize = 10;
 
-// The whole content of the file, or nothing when it cannot be read whole or would not
-// fit, together with its path prefix, in one message.
-std::optional<QByteArray> readWholeFile(const QString &path, int pathBytes)
+// Opens the file for sending; false when it cannot be opened, or would not fit,
+// together with its path prefix, in one message.
+bool openWholeFile(QFile &file, int pathBytes)
 {
-    QFile file(path);
     const qint64 limit = maxMessageSize - pathOnePrefixSize - pathBytes;
-    if (file.size() > limit || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray content = file.readAll();
-    if (content.size() != file.size() || content.size() > limit)
-        return std::nullopt;
-    return content;
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.size() <= limit;
 }
 
 // Writes one folder record at payload offset `offset`; returns the offset after it,
@@ -56,16 +48,17 @@ int writeRecord(ClientDataHandler &handler, int offset, const PathItem &item)
     return end;
 }
 
-void sendPathOne(ClientDataHandler &handler, const QString &path, const QByteArray &content)
+void sendPathOne(ClientDataHandler &handler, const QString &path, QFile &file)
 {
     const QByteArray pathBytes = path.toUtf8();
+    const qint64 size = file.size();
     handler.writeU64(4, static_cast<quint64>(fileModifiedMs(path)));
     handler.writeU16(4 + 8, static_cast<quint16>(pathBytes.size()));
     std::memcpy(handler.payload() + pathOnePrefixSize, pathBytes.constData(), pathBytes.size());
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE: path " << path
-             << ", size " << content.size() << ", total "
-             << content.size() + pathBytes.size() + pathOnePrefixSize;
-    handler.sendReply(PC_GET_PATH_ONE, pathOnePrefixSize + pathBytes.size(), content);
+             << ", size " << size << ", total " << size + pathBytes.size() + pathOnePrefixSize;
+    handler.sendFileReply(PC_GET_PATH_ONE, pathOnePrefixSize + pathBytes.size(), file.handle(),
+                          size);
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE done";
 }
 
@@ -78,12 +71,10 @@ void sendNothing(ClientDataHandler &handler)
 
 void sendExplicitPath(ClientDataHandler &handler, const QString &path)
 {
-    const std::optional<QByteArray> content =
-        isInsideFolder(path, searchFolder()) && QFileInfo::exists(path)
-            ? readWholeFile(path, path.toUtf8().size())
-            : std::nullopt;
-    if (content)
-        sendPathOne(handler, path, *content);
+    QFile file(path);
+    if (isInsideFolder(path, searchFolder()) && QFileInfo::exists(path) &&
+        openWholeFile(file, path.toUtf8().size()))
+        sendPathOne(handler, path, file);
     else
         sendNothing(handler);
 }
@@ -100,8 +91,9 @@ void sendNextInStream(ClientDataHandler &handler)
                      << " PC_GET_PATH_ONE: skip not exist " << path;
             continue;
         }
-        if (const auto content = readWholeFile(path, path.toUtf8().size())) {
-            sendPathOne(handler, path, *content);
+        QFile file(path);
+        if (openWholeFile(file, path.toUtf8().size())) {
+            sendPathOne(handler, path, file);
             return;
         }
         qDebug() << "ClientConnection::onReadReady " << threadId()
@@ -114,8 +106,6 @@ void sendNextInStream(ClientDataHandler &handler)
 
 void getCurrentPath(ClientDataHandler &handler)
 {
-    if (!AccessControl::checkCredentials(handler, " PC_GET_CURRENT_PATH reject client ", 0))
-        return;
     const QString folder = searchFolder();
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_CURRENT_PATH: path "
              << folder;
@@ -124,11 +114,7 @@ void getCurrentPath(ClientDataHandler &handler)
 
 void getPathList(ClientDataHandler &handler)
 {
-    handler.pathList.clear();
     handler.pathIndex = 0;
-    if (!AccessControl::checkCredentials(handler, " PC_GET_PATH_LIST reject client ",
-                                         PC_GET_PATH_LIST))
-        return;
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST "
              << searchFolder();
     handler.pathList.clear();
@@ -141,8 +127,6 @@ void getPathList(ClientDataHandler &handler)
 
 void getPathListStart(ClientDataHandler &handler)
 {
-    if (!AccessControl::checkToken(handler, " PC_GET_PATH_LIST_START reject client ip "))
-        return;
     if (handler.getMsgSize() > 8) {
         const QString folder = handler.payloadText(8);
         qDebug() << "ClientConnection::onReadReady " << threadId()
@@ -170,8 +154,6 @@ void getPathListStart(ClientDataHandler &handler)
 
 void getPathOne(ClientDataHandler &handler)
 {
-    if (!AccessControl::checkToken(handler, " PC_GET_PATH_ONE reject client ip "))
-        return;
     if (handler.getMsgSize() >= 9)
         sendExplicitPath(handler, handler.payloadText(8));
     else

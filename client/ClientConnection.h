@@ -1,35 +1,37 @@
 #pragma once
 
+#include "client/ConnectionStop.h"
+#include "client/ConnectionTimings.h"
+
 #include <QThread>
 
-class QSslSocket;
-class ClientDataHandler;
+typedef struct ssl_ctx_st SSL_CTX;
 
-// The thread that serves one phone: it wraps the accepted descriptor in TLS, runs the
-// phone's session until the phone goes away and then releases everything, itself
-// included.
+// The thread that serves one phone: it secures the accepted socket with TLS, runs the
+// phone's session until the phone goes away or the connection is stopped, and
+// releases everything it made. The listener owns it.
 class ClientConnection : public QThread
 {
     Q_OBJECT
 public:
-    explicit ClientConnection(qintptr socketDescriptor);
+    // Takes over the accepted socket; `tls` must outlive the thread.
+    ClientConnection(qintptr socketDescriptor, SSL_CTX *tls, const ConnectionTimings &timings);
     ~ClientConnection() override;
 
+    // Ends the session soon, from any thread: blocked reads, writes and pauses return.
+    void requestStop() { stop.request(); }
+
 signals:
-    // A login passed the white list; emitted on the thread that owns this object.
+    // A login passed the white list; delivered on the thread that owns this object.
     void sigConnected(const QString &name, const QString &address);
     void sigDisConnected(const QString &name, const QString &address);
-
-public slots:
-    void onDisconnected();
 
 protected:
     void run() override;
 
 private:
-    bool loadCredentials();
-
     qintptr socketDescriptor;
-    QSslSocket *socket = nullptr;
-    ClientDataHandler *handler = nullptr;
+    SSL_CTX *tls;
+    ConnectionTimings timings;
+    ConnectionStop stop;
 };

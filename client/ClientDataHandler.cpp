@@ -2,43 +2,76 @@
 
 #include "app/ThreadId.h"
 #include "client/AccessControl.h"
-#include "client/BrowseCommands.h"
-#include "client/ImageCommands.h"
+#include "client/CommandTable.h"
+#include "client/ConnectionStop.h"
+#include "client/MessageStream.h"
 #include "client/MessageType.h"
-#include "client/PeerAddress.h"
-#include "client/SearchCommand.h"
-#include "discovery/IdentityRecord.h"
 
 #include <QDebug>
-#include <QSslSocket>
+#include <QtEndian>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
-ClientDataHandler::ClientDataHandler(QSslSocket *socket) : socket(socket) {}
+namespace {
+
+// Reads up to `length` bytes; fewer only at the end of the file or on an error.
+qint64 readFile(int descriptor, char *into, qint64 length)
+{
+    qint64 total = 0;
+    while (total < length) {
+        const ssize_t got = ::read(descriptor, into + total, static_cast<size_t>(length - total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
+} // namespace
+
+ClientDataHandler::ClientDataHandler(MessageStream &stream, const QString &peer,
+                                     ConnectionStop &stop, std::chrono::milliseconds rejectPause)
+    : stream(stream), peer(peer), stop(stop), rejectPause(rejectPause)
+{
+}
 
 ClientDataHandler::~ClientDataHandler()
 {
     qDebug() << "ClientDataHandler::~ClientDataHandler " << threadId();
 }
 
+void ClientDataHandler::serve()
+{
+    if (!message) {
+        qWarning() << "ClientConnection::onReadReady " << threadId()
+                   << " no memory for the message buffer of " << peer;
+        return abortConnection();
+    }
+    for (;;) {
+        qDebug() << "ClientConnection::onReadReady " << threadId() << " byte " << stream.pending();
+        if (!getMsg())
+            return;
+        const auto *header = reinterpret_cast<const quint8 *>(message);
+        qDebug().nospace() << "ClientConnection::onReadReady " << threadId() << " msg " << header[0]
+                           << "," << header[1] << "," << header[2] << "," << header[3];
+        dispatch();
+        endMessage();
+    }
+}
+
 bool ClientDataHandler::getMsg()
 {
-    if (readState == 0) {
-        if (!getMsgHeader())
-            return false;
-        readState = 1;
-    }
-    if (readState != 1 || !getMsgData())
-        return false;
-    readState = 0;
-    return true;
+    return getMsgHeader() && getMsgData();
 }
 
 bool ClientDataHandler::getMsgHeader()
 {
-    if (socket->bytesAvailable() < 4)
-        return false;
-    if (socket->read(msgBuffer.data(), 4) != 4) {
+    if (!stream.read(message, 4)) {
         qDebug() << "ClientDataHandler::getMsgHeader: Fail to read header " << false;
         return false;
     }
@@ -51,82 +84,106 @@ bool ClientDataHandler::getMsgData()
 {
     const quint32 size = getMsgSize();
     qDebug() << "ClientDataHandler::getMsgData: to read " << size << ", available "
-             << socket->bytesAvailable();
-    if (size == 0)
-        return true;
-    if (size > static_cast<quint32>(payloadCapacity)) {
-        // No request of the protocol comes near this size; never read past the buffer.
-        qWarning() << "ClientConnection::onReadReady " << threadId() << " message too large "
-                   << size << " from " << peerText();
-        abortConnection();
+             << stream.pending();
+    if (size > static_cast<quint32>(payloadCapacity) && !takeLargeMessage(size))
         return false;
-    }
-    if (size > socket->bytesAvailable())
-        return false;
-    if (socket->read(payload(), size) != size) {
+    if (!stream.read(payload(), size)) {
         qDebug() << "ClientDataHandler::getMsgData: Fail to read data " << false;
         return false;
     }
     return true;
 }
 
+// Only a status request may be larger than the message buffer (up to 65,535 entries);
+// it gets a buffer of its own for that one message. Nothing else of the protocol comes
+// near that size, and no read ever goes past a buffer.
+bool ClientDataHandler::takeLargeMessage(quint32 size)
+{
+    if (getMsgType() == PC_UDATE_IMAGE_STATUS) {
+        largeMessage = MessageBuffer(4 + size);
+        if (largeMessage.data()) {
+            std::memcpy(largeMessage.data(), message, 4);
+            message = largeMessage.data();
+            return true;
+        }
+    }
+    qWarning() << "ClientConnection::onReadReady " << threadId() << " message too large " << size
+               << " from " << peer;
+    abortConnection();
+    return false;
+}
+
+void ClientDataHandler::endMessage()
+{
+    message = msgBuffer.data();
+    largeMessage = MessageBuffer();
+}
+
 quint32 ClientDataHandler::getMsgSize() const
 {
-    const auto *bytes = reinterpret_cast<const quint8 *>(msgBuffer.data());
+    const auto *bytes = reinterpret_cast<const quint8 *>(message);
     return bytes[1] * 65536u + bytes[2] * 256u + bytes[3];
 }
 
 void ClientDataHandler::setMsgHeader(quint8 type, quint32 size)
 {
-    msgBuffer[0] = static_cast<char>(type);
-    msgBuffer[1] = static_cast<char>((size >> 16) & 0xff);
-    msgBuffer[2] = static_cast<char>((size >> 8) & 0xff);
-    msgBuffer[3] = static_cast<char>(size & 0xff);
+    message[0] = static_cast<char>(type);
+    message[1] = static_cast<char>((size >> 16) & 0xff);
+    message[2] = static_cast<char>((size >> 8) & 0xff);
+    message[3] = static_cast<char>(size & 0xff);
 }
 
-void ClientDataHandler::sendBytes(const char *bytes, qint64 length)
+bool ClientDataHandler::sendBytes(const char *bytes, qint64 length)
 {
-    qint64 sent = 0;
-    while (sent < length) {
-        const qint64 written = socket->write(bytes + sent, length - sent);
-        if (written < 0)
-            return;
-        sent += written;
-    }
+    return stream.write(bytes, length);
 }
 
 quint64 ClientDataHandler::readU64(int index) const
 {
-    quint64 value = 0;
-    for (int i = 0; i < 8; ++i)
-        value = (value << 8) | static_cast<quint8>(msgBuffer[index + i]);
-    return value;
+    return qFromBigEndian<quint64>(message + index);
 }
 
 quint16 ClientDataHandler::readU16(int index) const
 {
-    return static_cast<quint16>(static_cast<quint8>(msgBuffer[index]) << 8 |
-                                static_cast<quint8>(msgBuffer[index + 1]));
+    return qFromBigEndian<quint16>(message + index);
 }
 
 void ClientDataHandler::writeU64(int index, quint64 value)
 {
-    for (int i = 7; i >= 0; --i, value >>= 8)
-        msgBuffer[index + i] = static_cast<char>(value & 0xff);
+    qToBigEndian(value, message + index);
 }
 
 void ClientDataHandler::writeU16(int index, quint16 value)
 {
-    msgBuffer[index] = static_cast<char>(value >> 8);
-    msgBuffer[index + 1] = static_cast<char>(value & 0xff);
+    qToBigEndian(value, message + index);
 }
 
 void ClientDataHandler::sendReply(quint8 type, quint32 prefixSize, const QByteArray &body)
 {
     setMsgHeader(type, prefixSize + static_cast<quint32>(body.size()));
-    sendBytes(msgBuffer.data(), 4 + prefixSize);
-    sendBytes(body.constData(), body.size());
-    socket->flush();
+    if (sendBytes(message, 4 + prefixSize))
+        sendBytes(body.constData(), body.size());
+}
+
+void ClientDataHandler::sendFileReply(quint8 type, quint32 prefixSize, int descriptor, qint64 size)
+{
+    setMsgHeader(type, prefixSize + static_cast<quint32>(size));
+    // The first chunk carries header and prefix, so small files go out in one piece.
+    qint64 filled = 4 + prefixSize;
+    for (qint64 left = size;;) {
+        const qint64 wanted = std::min<qint64>(left, bufferSize - filled);
+        if (readFile(descriptor, message + filled, wanted) != wanted) {
+            qDebug() << "ClientConnection::onReadReady " << threadId()
+                     << " file ended before its announced size, closing " << peer;
+            return abortConnection();
+        }
+        if (!sendBytes(message, filled + wanted))
+            return;
+        left -= wanted;
+        filled = 0;
+        if (left == 0)
+            return;
+    }
 }
 
 QString ClientDataHandler::payloadText(int from) const
@@ -137,79 +194,25 @@ QString ClientDataHandler::payloadText(int from) const
     return QString::fromUtf8(payload() + from, size - from);
 }
 
-QString ClientDataHandler::peerText() const
-{
-    return peerAddressText(socket->peerAddress());
-}
-
 void ClientDataHandler::setClientInfo(const QString &userName)
 {
     name = userName;
-    address = peerText();
+    address = peer;
 }
 
 void ClientDataHandler::abortConnection()
 {
-    socket->abort();
+    stream.abort();
 }
 
-void ClientDataHandler::onReadReady()
+void ClientDataHandler::pauseBeforeRefusal()
 {
-    qDebug() << "ClientConnection::onReadReady " << threadId() << " byte "
-             << socket->bytesAvailable();
-    while (getMsg()) {
-        const auto *header = reinterpret_cast<const quint8 *>(msgBuffer.data());
-        qDebug().nospace() << "ClientConnection::onReadReady " << threadId() << " msg " << header[0]
-                           << "," << header[1] << "," << header[2] << "," << header[3];
-        dispatch();
-    }
+    stop.pause(rejectPause);
 }
 
 void ClientDataHandler::dispatch()
 {
-    switch (getMsgType()) {
-    case PC_CHECK_ALIVE:
-        return checkAlive();
-    case PC_GET_ID:
-        return reportIdentity();
-    case PC_GET_TOKEN:
-        return AccessControl::getToken(*this);
-    case PC_GET_CURRENT_PATH:
-        return BrowseCommands::getCurrentPath(*this);
-    case PC_GET_PATH_LIST:
-        return BrowseCommands::getPathList(*this);
-    case PC_GET_PATH_LIST_START:
-        return BrowseCommands::getPathListStart(*this);
-    case PC_GET_PATH_ONE:
-        return BrowseCommands::getPathOne(*this);
-    case PC_GET_THUMBNAIL_IMAGE:
-        return ImageCommands::getThumbnail(*this);
-    case PC_GET_IMAGE_LAST_MD_TIME:
-        return ImageCommands::getLastModifiedTime(*this);
-    case PC_UDATE_IMAGE_STATUS:
-        return ImageCommands::updateImageStatus(*this);
-    case PC_SEARCH_DOC:
-        return SearchCommand::searchDocuments(*this);
-    default:
-        return; // unknown types are read and dropped
-    }
-}
-
-void ClientDataHandler::checkAlive()
-{
-    qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_CHECK_ALIVE";
-    // Answered with an empty payload even when the request carried one, so the reply
-    // never announces bytes that do not follow.
-    sendReply(PC_CHECK_ALIVE, 0);
-}
-
-void ClientDataHandler::reportIdentity()
-{
-    qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_ID " << getMsgSize()
-             << ", ip " << peerText();
-    const QByteArray record = IdentityRecord::current();
-    std::memcpy(payload(), record.constData(), record.size());
-    sendReply(PC_GET_ID, record.size());
-    qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_ID report to "
-             << peerText();
+    const Command *command = findCommand(getMsgType());
+    if (command && AccessControl::admit(*this, command->rule))
+        command->run(*this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/MessageBuffer.h"
 #include "media/PathItem.h"
 
 #include <QByteArray>
@@ -7,13 +8,14 @@
 #include <QStringList>
 #include <QVector>
 
-#include <array>
+#include <chrono>
 #include <optional>
 
-class QSslSocket;
+class ConnectionStop;
+class MessageStream;
 
-// One phone's session on its connection thread: takes framed messages off the TLS
-// stream, dispatches them to the commands and writes their replies.
+// One phone's session on its connection thread: takes framed messages off the stream,
+// dispatches them to the commands and writes their replies.
 //
 // A message is a 4-byte header (type, 24-bit big-endian payload size) followed by the
 // payload. The same buffer holds the current request and then the reply built from it.
@@ -23,18 +25,25 @@ class ClientDataHandler : public QObject
 public:
     static constexpr int bufferSize = 1024 * 1024;
     static constexpr int payloadCapacity = bufferSize - 4;
+    static constexpr quint32 maxPayloadSize = 0xFFFFFF;
 
-    explicit ClientDataHandler(QSslSocket *socket);
+    // `peer` is the phone's address as log lines show it; a refused token holds the
+    // connection for `rejectPause` unless `stop` ends it sooner.
+    ClientDataHandler(MessageStream &stream, const QString &peer, ConnectionStop &stop,
+                      std::chrono::milliseconds rejectPause);
     ~ClientDataHandler() override;
+
+    // Reads and answers messages one after the other until the stream ends.
+    void serve();
 
     // Framing.
     bool getMsg();
     bool getMsgHeader();
     bool getMsgData();
     quint32 getMsgSize() const;
-    quint8 getMsgType() const { return static_cast<quint8>(msgBuffer[0]); }
+    quint8 getMsgType() const { return static_cast<quint8>(message[0]); }
     void setMsgHeader(quint8 type, quint32 size);
-    void sendBytes(const char *bytes, qint64 length);
+    bool sendBytes(const char *bytes, qint64 length);
     quint64 readU64(int index) const;
     quint16 readU16(int index) const;
     void writeU64(int index, quint64 value);
@@ -43,16 +52,21 @@ public:
     // Replies: the first `prefixSize` payload bytes come from the message buffer, the
     // optional body follows from its own storage.
     void sendReply(quint8 type, quint32 prefixSize, const QByteArray &body = QByteArray());
-    char *payload() { return msgBuffer.data() + 4; }
-    const char *payload() const { return msgBuffer.data() + 4; }
+    // The same with a body of `size` bytes read from the open file `descriptor` at its
+    // current offset, through the message buffer. A file that ends early closes the
+    // connection: the header has promised `size` bytes.
+    void sendFileReply(quint8 type, quint32 prefixSize, int descriptor, qint64 size);
+    char *payload() { return message + 4; }
+    const char *payload() const { return message + 4; }
     // Payload bytes [from, end of payload) as UTF-8 text; empty when from is past the end.
     QString payloadText(int from) const;
 
     // The session.
-    QSslSocket *connectionSocket() const { return socket; }
-    QString peerText() const;
+    QString peerText() const { return peer; }
     void setClientInfo(const QString &userName);
     void abortConnection();
+    // Holds a refused request before its connection is closed (see the constructor).
+    void pauseBeforeRefusal();
 
     QStringList pathList;
     int pathIndex = 0;
@@ -64,15 +78,17 @@ public:
 signals:
     void sigConnected(const QString &name, const QString &address);
 
-public slots:
-    void onReadReady();
-
 private:
+    bool takeLargeMessage(quint32 size);
+    void endMessage();
     void dispatch();
-    void checkAlive();
-    void reportIdentity();
 
-    QSslSocket *socket;
-    std::array<char, bufferSize> msgBuffer{};
-    quint8 readState = 0;
+    MessageStream &stream;
+    QString peer;
+    ConnectionStop &stop;
+    std::chrono::milliseconds rejectPause;
+    MessageBuffer msgBuffer{bufferSize};
+    // A status request larger than msgBuffer, kept for that one message.
+    MessageBuffer largeMessage;
+    char *message = msgBuffer.data();
 };

@@ -2,7 +2,6 @@
 
 #include "app/Settings.h"
 #include "app/ThreadId.h"
-#include "client/AccessControl.h"
 #include "client/BrowseCommands.h"
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
@@ -93,8 +92,6 @@ void reconcileEntries(ClientDataHandler &handler, std::vector<quint8> &statuses)
 
 void getThumbnail(ClientDataHandler &handler)
 {
-    if (!AccessControl::checkToken(handler, " PC_GET_THUMBNAIL_IMAGE reject client ip "))
-        return;
     const QString path = handler.payloadText(8);
     QByteArray bytes;
     if (!isInsideFolder(path, searchFolder()) || !thumbnailFor(path, bytes)) {
@@ -118,8 +115,6 @@ void getLastModifiedTime(ClientDataHandler &handler)
 
 void updateImageStatus(ClientDataHandler &handler)
 {
-    if (!AccessControl::checkToken(handler, " PC_UDATE_IMAGE_STATUS reject client ip "))
-        return;
     const quint16 count = handler.getMsgSize() >= 10 ? handler.readU16(4 + 8) : 0;
     qDebug() << "ClientConnection::onReadReady " << threadId()
              << " PC_UDATE_IMAGE_STATUS REQ count " << count;

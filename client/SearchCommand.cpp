@@ -1,7 +1,6 @@
 #include "client/SearchCommand.h"
 
 #include "app/ThreadId.h"
-#include "client/AccessControl.h"
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
 #include "search/SearchExchange.h"
@@ -12,8 +11,6 @@ namespace SearchCommand {
 
 void searchDocuments(ClientDataHandler &handler)
 {
-    if (!AccessControl::checkToken(handler, " PC_SEARCH_DOC reject client ip "))
-        return;
     const QString query = handler.payloadText(8);
     qDebug() << "[" << threadId() << "]"
              << "ClientConnection::onReadReady PC_SEARCH_DOC start " << query;

@@ -23,6 +23,9 @@ private slots:
     void tokensAreFreshPerLoginAndConnection();
     void tokenRejection_data();
     void tokenRejection();
+    void accessRules_data();
+    void accessRules();
+    void refusedTokenWaitsTenSeconds();
 
 private:
     std::unique_ptr<PhoneServer> server;
@@ -153,12 +156,9 @@ void AccessTest::tokensAreFreshPerLoginAndConnection()
 
     PhoneClient again;
     QVERIFY(again.connectTo(server->port()));
-    QElapsedTimer timer;
-    timer.start();
     again.send(10, second);
-    QVERIFY(again.staysSilent(1000));
-    QVERIFY(again.waitForDisconnected(30000));
-    QVERIFY(timer.elapsed() >= 5000);
+    QVERIFY(again.waitForDisconnected());
+    QVERIFY(!again.readFrame(100));
 }
 
 void AccessTest::tokenRejection_data()
@@ -183,11 +183,69 @@ void AccessTest::tokenRejection()
     if (loggedIn)
         QVERIFY(phone.login());
     phone.send(payload.size() > 8 ? 30 : 4, payload);
-    QVERIFY(phone.staysSilent(1000));
-    QVERIFY(phone.isConnected());
-    QVERIFY(phone.waitForDisconnected(30000));
+    QVERIFY(phone.waitForDisconnected());
     QVERIFY(!phone.readFrame(100));
     QVERIFY(log.waitForFragment(warning));
+}
+
+// Each type's access rule as a phone meets it without logging in: served, refused for
+// its credentials (with or without a reply of its own), or refused for its token.
+void AccessTest::accessRules_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("replyType");
+    QTest::addColumn<QString>("refusal");
+    const QString credentials = "reject client  \"mallory\" , ip  \"127.0.0.1\"";
+    const QString token = "reject client ip  \"127.0.0.1\"  token  ";
+    QTest::newRow("PC_CHECK_ALIVE") << 2 << 2 << QString();
+    QTest::newRow("PC_GET_ID") << 100 << 100 << QString();
+    QTest::newRow("PC_GET_IMAGE_LAST_MD_TIME") << 6 << 5 << QString();
+    QTest::newRow("PC_GET_TOKEN") << 20 << 20 << "Reject user  \"mallory\"  from  \"127.0.0.1\"";
+    QTest::newRow("PC_GET_PATH_LIST") << 3 << 3 << " PC_GET_PATH_LIST " + credentials;
+    QTest::newRow("PC_GET_CURRENT_PATH") << 9 << -1 << " PC_GET_CURRENT_PATH " + credentials;
+    QTest::newRow("PC_GET_PATH_ONE") << 4 << -1 << " PC_GET_PATH_ONE " + token;
+    QTest::newRow("PC_UDATE_IMAGE_STATUS") << 5 << -1 << " PC_UDATE_IMAGE_STATUS " + token;
+    QTest::newRow("PC_GET_THUMBNAIL_IMAGE") << 7 << -1 << " PC_GET_THUMBNAIL_IMAGE " + token;
+    QTest::newRow("PC_GET_PATH_LIST_START") << 10 << -1 << " PC_GET_PATH_LIST_START " + token;
+    QTest::newRow("PC_SEARCH_DOC") << 30 << -1 << " PC_SEARCH_DOC " + token;
+}
+
+void AccessTest::accessRules()
+{
+    QFETCH(int, type);
+    QFETCH(int, replyType);
+    QFETCH(QString, refusal);
+    ::whiteList = QStringList{"ann", "pw"};
+    MessageLog log;
+    PhoneClient phone;
+    QVERIFY(phone.connectTo(server->port()));
+    // A stranger's credentials; their first bytes read as a token that was never issued.
+    phone.send(quint8(type), PhoneClient::credentials("mallory", "pw"));
+    const auto reply = phone.readFrame(replyType < 0 ? 300 : 10000);
+    QCOMPARE(reply ? int(reply->type) : -1, replyType);
+    if (refusal.isEmpty()) {
+        QVERIFY(phone.staysSilent(100) && phone.isConnected());
+        return;
+    }
+    QVERIFY(phone.waitForDisconnected());
+    QVERIFY(log.waitForFragment(refusal));
+}
+
+// The one test that waits out the program's real pause before a refused token's
+// connection is closed.
+void AccessTest::refusedTokenWaitsTenSeconds()
+{
+    PhoneServer real(QString(), ConnectionTimings{});
+    PhoneClient phone;
+    QVERIFY(phone.connectTo(real.port()));
+    QElapsedTimer timer;
+    timer.start();
+    phone.send(7, PhoneClient::u64(42) + "/x.png");
+    QVERIFY(phone.staysSilent(9000));
+    QVERIFY(phone.isConnected());
+    QVERIFY(phone.waitForDisconnected());
+    QVERIFY(timer.elapsed() >= 9990);
+    QVERIFY(!phone.readFrame(100));
 }
 
 QTEST_MAIN(AccessTest)

@@ -1,34 +1,84 @@
 #include "app/Settings.h"
+#include "client/ClientDataHandler.h"
 #include "client/PeerAddress.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"
 #include "tests/common/PhoneServer.h"
 #include "tests/common/TestDirs.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSslCipher>
+#include <QSslConfiguration>
+#include <QTcpServer>
 #include <QtTest>
 
-// Connection threads: the life cycle of a phone's connection and what the window and
-// the log learn about it.
+using namespace std::chrono_literals;
+
+// Connection threads: the life cycle of a phone's connection, its TLS profile, and
+// what the window and the log learn about it.
 class ConnectionTest : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup();
     void peerAddressText_data();
     void peerAddressText();
     void silentPhoneLeavesEmptyDisconnectLine();
     void loginAndDisconnectReachTheListener();
+    void disconnectDestroysTheConnection();
     void slowCommandDoesNotHoldUpOtherPhones();
+    void phoneThatDoesNotReadStopsBeingRead();
+    void handshakeDeadline();
+    void quitStopsEveryConnection();
     void missingKeyRefusesTheConnection();
+    void busyPortIsReported();
+    void tlsProfile_data();
+    void tlsProfile();
 
 private:
     std::unique_ptr<PhoneServer> server;
 };
 
+namespace {
+
+int countOf(const MessageLog &log, const QString &fragment)
+{
+    return log.texts().filter(fragment).size();
+}
+
+bool waitForCount(const MessageLog &log, const QString &fragment, int count)
+{
+    return QTest::qWaitFor([&] { return countOf(log, fragment) >= count; }, 10000);
+}
+
+// The listener accepts on this thread, so connecting must keep its events going.
+bool encrypt(QSslSocket &socket, quint16 port)
+{
+    socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+    socket.connectToHostEncrypted("127.0.0.1", port);
+    return QTest::qWaitFor(
+               [&] {
+                   return socket.isEncrypted() ||
+                          socket.state() == QAbstractSocket::UnconnectedState;
+               },
+               10000) &&
+           socket.isEncrypted();
+}
+
+} // namespace
+
 void ConnectionTest::initTestCase()
 {
     resetSettings();
     server = std::make_unique<PhoneServer>();
+}
+
+// Every test starts with no connection left from the one before.
+void ConnectionTest::cleanup()
+{
+    QTRY_COMPARE(server->listener().openConnections(), 0);
 }
 
 void ConnectionTest::peerAddressText_data()
@@ -55,11 +105,14 @@ void ConnectionTest::peerAddressText()
 void ConnectionTest::silentPhoneLeavesEmptyDisconnectLine()
 {
     MessageLog log;
+    QSignalSpy disconnected(&server->listener(), &ServerConnection::sigDisConnected);
     {
         PhoneClient phone;
         QVERIFY(phone.connectTo(server->port()));
     }
     QVERIFY(log.waitFor("Disconnect user  \"\"  from  \"\""));
+    QTRY_COMPARE(disconnected.count(), 1);
+    QCOMPARE(disconnected.at(0), QVariantList({QString(), QString()}));
 }
 
 void ConnectionTest::loginAndDisconnectReachTheListener()
@@ -85,18 +138,151 @@ void ConnectionTest::loginAndDisconnectReachTheListener()
     QCOMPARE(second->readExactly(4), PhoneClient::header(2, 0));
 }
 
+// Everything made for a connection goes with it; the same phone then starts afresh.
+void ConnectionTest::disconnectDestroysTheConnection()
+{
+    MessageLog log;
+    auto phone = std::make_unique<PhoneClient>();
+    QVERIFY(phone->connectTo(server->port()));
+    QVERIFY(phone->login());
+    const QByteArray oldToken = phone->withToken();
+    QCOMPARE(server->listener().openConnections(), 1);
+    phone.reset();
+    QTRY_COMPARE(server->listener().openConnections(), 0);
+    QCOMPARE(countOf(log, "ClientDataHandler::~ClientDataHandler"), 1);
+    QCOMPARE(countOf(log, "ClientConnection::~ClientConnection"), 1);
+
+    PhoneClient again;
+    QVERIFY(again.connectTo(server->port()));
+    again.send(10, oldToken);
+    QVERIFY(again.waitForDisconnected());
+    QVERIFY(!again.readFrame(100));
+}
+
 void ConnectionTest::slowCommandDoesNotHoldUpOtherPhones()
 {
+    ConnectionTimings slow;
+    slow.rejectPause = 60s;
+    PhoneServer patient(QString(), slow);
     PhoneClient blocked;
     PhoneClient other;
-    QVERIFY(blocked.connectTo(server->port()));
-    QVERIFY(other.connectTo(server->port()));
-    // A wrong token pauses that phone's thread for ten seconds.
+    QVERIFY(blocked.connectTo(patient.port()));
+    QVERIFY(other.connectTo(patient.port()));
+    // A wrong token holds that phone's thread.
+    MessageLog log;
     blocked.send(10, PhoneClient::u64(1));
-    QTest::qWait(200);
+    QVERIFY(log.waitForFragment(" PC_GET_PATH_LIST_START reject client ip "));
     other.send(2);
-    QCOMPARE(other.readExactly(4, 5000), PhoneClient::header(2, 0));
+    QCOMPARE(other.readExactly(4), PhoneClient::header(2, 0));
     QVERIFY(blocked.isConnected());
+}
+
+// A phone that sends a burst of picture requests and reads nothing holds up only
+// itself: its connection stops taking requests while replies wait to be sent, other
+// phones are served, and once it reads, every reply arrives whole.
+void ConnectionTest::phoneThatDoesNotReadStopsBeingRead()
+{
+    constexpr int requests = 100;
+    auto dir = makeScratchDir();
+    QByteArray picture(1024 * 1024, '\0');
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(picture.data()), picture.size() / 4);
+    const QString path = dir->filePath("big.jpg");
+    QVERIFY(writeFile(path, picture));
+    storeSearchFolder(dir->path());
+
+    QSslSocket hog;
+    QVERIFY(encrypt(hog, server->port()));
+    hog.setReadBufferSize(64 * 1024);
+    hog.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
+    hog.write(PhoneClient::header(20, 0));
+    QByteArray token;
+    while (token.size() < 12 && hog.waitForReadyRead(10000))
+        token += hog.read(12 - token.size());
+    QCOMPARE(token.size(), 12);
+
+    MessageLog log;
+    const QByteArray request =
+        PhoneClient::header(4, 8 + path.toUtf8().size()) + token.mid(4) + path.toUtf8();
+    hog.write(request.repeated(requests));
+    QVERIFY(hog.waitForBytesWritten(10000));
+    QVERIFY(waitForCount(log, "PC_GET_PATH_ONE done", 1));
+
+    PhoneClient other;
+    QVERIFY(other.connectTo(server->port()));
+    for (int i = 0; i < 20; ++i) {
+        other.send(2);
+        QCOMPARE(other.readExactly(4), PhoneClient::header(2, 0));
+    }
+    // Wait until the server has written all the socket takes.
+    int sent = 0;
+    while (sent != countOf(log, "PC_GET_PATH_ONE done")) {
+        sent = countOf(log, "PC_GET_PATH_ONE done");
+        QTest::qWait(300);
+    }
+    QVERIFY2(sent < requests / 3, qPrintable(QString::number(sent)));
+
+    hog.setReadBufferSize(0);
+    const QByteArray reply = PhoneClient::header(4, 10 + path.toUtf8().size() + picture.size());
+    const qint64 replySize = reply.size() + 10 + path.toUtf8().size() + picture.size();
+    QByteArray received;
+    while (received.size() < requests * replySize && hog.waitForReadyRead(10000))
+        received += hog.readAll();
+    QCOMPARE(received.size(), requests * replySize);
+    for (int i = 0; i < requests; ++i) {
+        QVERIFY(received.mid(i * replySize, reply.size()) == reply);
+        QVERIFY(received.mid((i + 1) * replySize - picture.size(), picture.size()) == picture);
+    }
+    storeSearchFolder(QString());
+}
+
+// A peer that never completes the TLS handshake is closed at the deadline; a phone
+// that did complete it may stay idle as long as it likes.
+void ConnectionTest::handshakeDeadline()
+{
+    ConnectionTimings quick = PhoneServer::quickTimings();
+    quick.handshakeDeadline = 300ms;
+    PhoneServer strict(QString(), quick);
+    MessageLog log;
+    QTcpSocket mute;
+    mute.connectToHost("127.0.0.1", strict.port());
+    QVERIFY(mute.waitForConnected(5000));
+    PhoneClient idle;
+    QVERIFY(idle.connectTo(strict.port()));
+
+    QTRY_COMPARE_WITH_TIMEOUT(mute.state(), QAbstractSocket::UnconnectedState, 5000);
+    QVERIFY(log.texts().filter("no TLS handshake within  300  ms, closing  \"127.0.0.1\"").size() ==
+            1);
+    QTest::qWait(300);
+    idle.send(2);
+    QCOMPARE(idle.readExactly(4), PhoneClient::header(2, 0));
+}
+
+// Quitting stops connections wherever they wait: in a read, in a handshake, in the
+// pause of a refused token.
+void ConnectionTest::quitStopsEveryConnection()
+{
+    ConnectionTimings patient;
+    patient.rejectPause = 60s;
+    auto doomed = std::make_unique<PhoneServer>(QString(), patient);
+    MessageLog log;
+    PhoneClient idle;
+    QVERIFY(idle.connectTo(doomed->port()));
+    PhoneClient refused;
+    QVERIFY(refused.connectTo(doomed->port()));
+    refused.send(4, PhoneClient::u64(3));
+    QTcpSocket mute;
+    mute.connectToHost("127.0.0.1", doomed->port());
+    QVERIFY(mute.waitForConnected(5000));
+    QVERIFY(log.waitForFragment(" PC_GET_PATH_ONE reject client ip "));
+    QTRY_COMPARE(countOf(log, "ClientConnection::ClientConnection"), 3);
+
+    QElapsedTimer timer;
+    timer.start();
+    doomed.reset();
+    QVERIFY(timer.elapsed() < std::chrono::milliseconds(ServerConnection::stopBudget).count());
+    QCOMPARE(countOf(log, "ClientConnection::~ClientConnection"), 3);
+    QCOMPARE(countOf(log, "ClientDataHandler::~ClientDataHandler"), 3);
+    QVERIFY(idle.waitForDisconnected(5000));
 }
 
 void ConnectionTest::missingKeyRefusesTheConnection()
@@ -109,6 +295,61 @@ void ConnectionTest::missingKeyRefusesTheConnection()
     QVERIFY(phone.waitForDisconnected(5000));
     QVERIFY(log.waitForFragment("/server-key.pem\" - connection refused"));
     certFolder = testCertDir();
+}
+
+void ConnectionTest::busyPortIsReported()
+{
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::Any, 0));
+    mediaPort = other.serverPort();
+    MessageLog log;
+    ServerConnection listener;
+    QSignalSpy failed(&listener, &ServerConnection::sigListenFailed);
+    QVERIFY(!listener.startListening());
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QString("Address already in use"));
+    QCOMPARE(log.warnings(), QStringList(QString("Phones cannot connect: cannot listen on media "
+                                                 "port %1: Address already in use")
+                                             .arg(other.serverPort())));
+    mediaPort = 0;
+}
+
+// What a phone may negotiate: TLS 1.3, or TLS 1.2 with ECDHE and an AEAD cipher.
+void ConnectionTest::tlsProfile_data()
+{
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<QString>("cipher");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("TLS 1.3") << int(QSsl::TlsV1_3) << QString() << true;
+    QTest::newRow("1.2 ECDHE AES-GCM")
+        << int(QSsl::TlsV1_2) << "ECDHE-RSA-AES128-GCM-SHA256" << true;
+    QTest::newRow("1.2 ECDHE AES-256-GCM")
+        << int(QSsl::TlsV1_2) << "ECDHE-RSA-AES256-GCM-SHA384" << true;
+    QTest::newRow("1.2 ECDHE ChaCha20")
+        << int(QSsl::TlsV1_2) << "ECDHE-RSA-CHACHA20-POLY1305" << true;
+    QTest::newRow("1.2 ECDHE CBC") << int(QSsl::TlsV1_2) << "ECDHE-RSA-AES128-SHA256" << false;
+    QTest::newRow("1.2 ECDHE CBC SHA-1") << int(QSsl::TlsV1_2) << "ECDHE-RSA-AES256-SHA" << false;
+    QTest::newRow("1.2 RSA key exchange GCM") << int(QSsl::TlsV1_2) << "AES128-GCM-SHA256" << false;
+    QTest::newRow("1.2 DHE GCM") << int(QSsl::TlsV1_2) << "DHE-RSA-AES128-GCM-SHA256" << false;
+}
+
+void ConnectionTest::tlsProfile()
+{
+    QFETCH(int, protocol);
+    QFETCH(QString, cipher);
+    QFETCH(bool, accepted);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setProtocol(QSsl::SslProtocol(protocol));
+    if (!cipher.isEmpty()) {
+        const QSslCipher offered(cipher);
+        QVERIFY2(!offered.isNull(), "the test's TLS library lacks this cipher");
+        configuration.setCiphers({offered});
+    }
+    QSslSocket phone;
+    phone.setSslConfiguration(configuration);
+    QCOMPARE(encrypt(phone, server->port()), accepted);
+    if (accepted && !cipher.isEmpty())
+        QCOMPARE(phone.sessionCipher().name(), cipher);
 }
 
 QTEST_MAIN(ConnectionTest)

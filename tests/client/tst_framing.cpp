@@ -1,9 +1,11 @@
 #include "app/Settings.h"
 #include "client/ClientDataHandler.h"
 #include "discovery/IdentityRecord.h"
+#include "tests/common/MediaFixtures.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"
 #include "tests/common/PhoneServer.h"
+#include "tests/common/TestDirs.h"
 
 #include <QSysInfo>
 #include <QtTest>
@@ -23,6 +25,7 @@ private slots:
     void identityIgnoresTheDeviceName();
     void replyHeaderCarriesBigEndianSize();
     void oversizedFrameClosesOnlyThatConnection();
+    void fullStatusRequestIsAnswered();
 
 private:
     std::unique_ptr<PhoneServer> server;
@@ -139,6 +142,39 @@ void FramingTest::oversizedFrameClosesOnlyThatConnection()
     QVERIFY(log.waitForFragment(" message too large  1048573  from "));
     bystander.send(2);
     QCOMPARE(bystander.readExactly(4), PhoneClient::header(2, 0));
+}
+
+// The largest status request: 65,535 entries, one absolute name and then bare names,
+// about 1.6 MB, more than the message buffer holds. It is answered entry for entry,
+// and the connection goes on as before.
+void FramingTest::fullStatusRequestIsAnswered()
+{
+    auto dir = makeScratchDir();
+    QVERIFY(makeTree(dir->path(), {"first.png@1", "last.png@1"}));
+    storeSearchFolder(dir->path());
+    const quint64 fileTime = (fixtureBaseSeconds + 1) * 1000;
+    auto entry = [](quint64 time, const QByteArray &name) {
+        return PhoneClient::u64(time) + PhoneClient::u16(quint16(name.size())) + name;
+    };
+    QByteArray entries = entry(fileTime, dir->filePath("first.png").toUtf8());
+    for (int i = 1; i < 0xFFFF - 1; ++i)
+        entries += entry(fileTime, QString("gone%1.png").arg(i, 5, 10, QChar('0')).toUtf8());
+    entries += entry(fileTime, "last.png");
+    PhoneClient phone;
+    QVERIFY(phone.connectTo(server->port()));
+    QVERIFY(phone.login());
+    const QByteArray request = phone.withToken(PhoneClient::u16(0xFFFF) + entries);
+    QVERIFY(request.size() > ClientDataHandler::payloadCapacity);
+    phone.send(5, request);
+
+    const auto reply = phone.readFrame(60000);
+    QVERIFY(reply);
+    QCOMPARE(reply->type, quint8(5));
+    const QByteArray statuses = char(1) + QByteArray(0xFFFF - 2, char(3)) + char(1);
+    QVERIFY(reply->payload == PhoneClient::u16(0xFFFF) + statuses);
+    phone.send(2);
+    QCOMPARE(phone.readExactly(4), PhoneClient::header(2, 0));
+    storeSearchFolder(QString());
 }
 
 QTEST_MAIN(FramingTest)

@@ -3,10 +3,18 @@
 #include "app/Settings.h"
 #include "tests/common/TestDirs.h"
 
-PhoneServer::PhoneServer(const QString &certificateFolder)
+ConnectionTimings PhoneServer::quickTimings()
+{
+    ConnectionTimings timings;
+    timings.rejectPause = std::chrono::milliseconds(0);
+    return timings;
+}
+
+PhoneServer::PhoneServer(const QString &certificateFolder, const ConnectionTimings &timings)
 {
     certFolder = certificateFolder.isEmpty() ? testCertDir() : certificateFolder;
     mediaPort = 0;
     server = std::make_unique<ServerConnection>();
+    server->setTimings(timings);
     server->startListening();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/ConnectionTimings.h"
 #include "client/ServerConnection.h"
 
 #include <memory>
@@ -9,8 +10,12 @@
 class PhoneServer
 {
 public:
+    // The program's waits, except that a refused token closes its connection at once.
+    static ConnectionTimings quickTimings();
+
     // `certificateFolder` defaults to the test certificates.
-    explicit PhoneServer(const QString &certificateFolder = QString());
+    explicit PhoneServer(const QString &certificateFolder = QString(),
+                         const ConnectionTimings &timings = quickTimings());
     quint16 port() const { return server->port(); }
     ServerConnection &listener() { return *server; }
 

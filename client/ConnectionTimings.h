@@ -1,0 +1,13 @@
+#pragma once
+
+#include <chrono>
+
+// The waits of a phone connection. Tests shorten them; the program keeps these.
+struct ConnectionTimings
+{
+    // A peer that has not completed the TLS handshake by then is closed.
+    std::chrono::milliseconds handshakeDeadline{10000};
+    // How long a request with a wrong token holds its connection before it is closed
+    // without a reply; slows down guessing.
+    std::chrono::milliseconds rejectPause{10000};
+};

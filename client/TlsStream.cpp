@@ -1,0 +1,146 @@
+#include "client/TlsStream.h"
+
+#include "client/ConnectionStop.h"
+#include "client/SocketBio.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace std::chrono;
+
+TlsStream::TlsStream(SSL_CTX *context, int descriptor, ConnectionStop &stop)
+    : descriptor(descriptor), stop(stop)
+{
+    stop.watch(descriptor);
+    // Replies go out as soon as they are written; requests wait for them anyway.
+    const int on = 1;
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ssl = SSL_new(context);
+    BIO *bio = ssl ? newSocketBio(descriptor) : nullptr;
+    if (!bio) {
+        SSL_free(ssl);
+        ssl = nullptr;
+        return;
+    }
+    SSL_set_bio(ssl, bio, bio);
+}
+
+TlsStream::~TlsStream()
+{
+    closeNotify();
+    stop.forget();
+    SSL_free(ssl);
+    ::close(descriptor);
+    ERR_clear_error();
+}
+
+TlsStream::Handshake TlsStream::accept(milliseconds deadline)
+{
+    if (!ssl) {
+        ended = true;
+        return Handshake::Failed;
+    }
+    setBlocking(false);
+    const Handshake result = stepHandshake(steady_clock::now() + deadline);
+    setBlocking(true);
+    secured = result == Handshake::Completed;
+    ended = !secured;
+    return result;
+}
+
+TlsStream::Handshake TlsStream::stepHandshake(steady_clock::time_point deadline)
+{
+    for (;;) {
+        ERR_clear_error();
+        const int result = SSL_accept(ssl);
+        if (result == 1)
+            return Handshake::Completed;
+        const int error = SSL_get_error(ssl, result);
+        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
+            return Handshake::Failed;
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        pollfd socket{descriptor, short(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
+        int ready;
+        do
+            ready = left > 0 ? ::poll(&socket, 1, static_cast<int>(left)) : 0;
+        while (ready < 0 && errno == EINTR);
+        if (ready == 0)
+            return Handshake::TimedOut;
+        if (ready < 0 || stop.requested())
+            return Handshake::Failed;
+    }
+}
+
+void TlsStream::setBlocking(bool blocking)
+{
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    ::fcntl(descriptor, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
+}
+
+bool TlsStream::read(char *into, qint64 length)
+{
+    while (length > 0 && !ended) {
+        ERR_clear_error();
+        const int received =
+            SSL_read(ssl, into, static_cast<int>(std::min<qint64>(length, INT_MAX)));
+        if (received <= 0) {
+            ended = true;
+            break;
+        }
+        into += received;
+        length -= received;
+    }
+    return length == 0 && !ended;
+}
+
+bool TlsStream::write(const char *bytes, qint64 length)
+{
+    while (length > 0 && !ended) {
+        ERR_clear_error();
+        const int written =
+            SSL_write(ssl, bytes, static_cast<int>(std::min<qint64>(length, INT_MAX)));
+        if (written <= 0) {
+            ended = true;
+            break;
+        }
+        bytes += written;
+        length -= written;
+    }
+    return length == 0 && !ended;
+}
+
+qint64 TlsStream::pending() const
+{
+    return ended ? 0 : SSL_pending(ssl);
+}
+
+void TlsStream::abort()
+{
+    if (aborted)
+        return;
+    aborted = true;
+    ended = true;
+    // Whatever was written still goes out, followed by the end of the connection.
+    ::shutdown(descriptor, SHUT_RDWR);
+}
+
+// Tells a phone that closed its side, or one the server stops, that the session is
+// over; never waits for a peer that does not read.
+void TlsStream::closeNotify()
+{
+    if (!secured || aborted)
+        return;
+    setBlocking(false);
+    ERR_clear_error();
+    SSL_shutdown(ssl);
+}
