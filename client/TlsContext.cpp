@@ -8,9 +8,15 @@
 
 namespace {
 
-// ECDHE key exchange with AES-GCM or ChaCha20-Poly1305, for TLS 1.2; TLS 1.3 suites
-// are all AEAD and keep the library's defaults.
-const char *const tls12Ciphers = "ECDHE+AESGCM:ECDHE+CHACHA20";
+// TLS 1.2: ECDHE key exchange with AES-GCM or ChaCha20-Poly1305 only. Both versions
+// prefer AES-128-GCM, the fastest where the processor has AES instructions (every
+// current phone and desktop), and ChaCha20 for a phone that lists it first (one
+// without them).
+const char *const tls12Ciphers = "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+                                 "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305:"
+                                 "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384";
+const char *const tls13Suites =
+    "TLS_AES_128_GCM_SHA256:TLS_CHACHA20_POLY1305_SHA256:TLS_AES_256_GCM_SHA384";
 
 bool usePrivateKey(SSL_CTX *context, const QString &path)
 {
@@ -28,7 +34,9 @@ void setProfile(SSL_CTX *context)
 {
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
     SSL_CTX_set_cipher_list(context, tls12Ciphers);
-    SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION);
+    SSL_CTX_set_ciphersuites(context, tls13Suites);
+    SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE |
+                                     SSL_OP_PRIORITIZE_CHACHA);
     SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);
     // Fewer reads for small requests: take whatever has arrived in one go.
     SSL_CTX_set_read_ahead(context, 1);

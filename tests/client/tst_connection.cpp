@@ -314,42 +314,41 @@ void ConnectionTest::busyPortIsReported()
     mediaPort = 0;
 }
 
-// What a phone may negotiate: TLS 1.3, or TLS 1.2 with ECDHE and an AEAD cipher.
+// What a phone may negotiate: TLS 1.3, or TLS 1.2 with ECDHE and an AEAD cipher. Rows:
+// the version and cipher the phone offers (all it has when empty), and the cipher it
+// gets (refused when empty).
 void ConnectionTest::tlsProfile_data()
 {
     QTest::addColumn<int>("protocol");
-    QTest::addColumn<QString>("cipher");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("TLS 1.3") << int(QSsl::TlsV1_3) << QString() << true;
-    QTest::newRow("1.2 ECDHE AES-GCM")
-        << int(QSsl::TlsV1_2) << "ECDHE-RSA-AES128-GCM-SHA256" << true;
-    QTest::newRow("1.2 ECDHE AES-256-GCM")
-        << int(QSsl::TlsV1_2) << "ECDHE-RSA-AES256-GCM-SHA384" << true;
-    QTest::newRow("1.2 ECDHE ChaCha20")
-        << int(QSsl::TlsV1_2) << "ECDHE-RSA-CHACHA20-POLY1305" << true;
-    QTest::newRow("1.2 ECDHE CBC") << int(QSsl::TlsV1_2) << "ECDHE-RSA-AES128-SHA256" << false;
-    QTest::newRow("1.2 ECDHE CBC SHA-1") << int(QSsl::TlsV1_2) << "ECDHE-RSA-AES256-SHA" << false;
-    QTest::newRow("1.2 RSA key exchange GCM") << int(QSsl::TlsV1_2) << "AES128-GCM-SHA256" << false;
-    QTest::newRow("1.2 DHE GCM") << int(QSsl::TlsV1_2) << "DHE-RSA-AES128-GCM-SHA256" << false;
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("negotiated");
+    const int tls12 = QSsl::TlsV1_2;
+    QTest::newRow("1.3 prefers AES-128-GCM")
+        << int(QSsl::TlsV1_3) << QString() << "TLS_AES_128_GCM_SHA256";
+    QTest::newRow("1.2 prefers AES-128-GCM") << tls12 << QString() << "ECDHE-RSA-AES128-GCM-SHA256";
+    for (const char *cipher : {"ECDHE-RSA-AES256-GCM-SHA384", "ECDHE-RSA-CHACHA20-POLY1305"})
+        QTest::newRow(cipher) << tls12 << cipher << cipher;
+    for (const char *cipher : {"ECDHE-RSA-AES128-SHA256", "ECDHE-RSA-AES256-SHA",
+                               "AES128-GCM-SHA256", "DHE-RSA-AES128-GCM-SHA256"})
+        QTest::newRow(cipher) << tls12 << cipher << QString();
 }
 
 void ConnectionTest::tlsProfile()
 {
     QFETCH(int, protocol);
-    QFETCH(QString, cipher);
-    QFETCH(bool, accepted);
+    QFETCH(QString, offered);
+    QFETCH(QString, negotiated);
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setProtocol(QSsl::SslProtocol(protocol));
-    if (!cipher.isEmpty()) {
-        const QSslCipher offered(cipher);
-        QVERIFY2(!offered.isNull(), "the test's TLS library lacks this cipher");
-        configuration.setCiphers({offered});
+    if (!offered.isEmpty()) {
+        const QSslCipher cipher(offered);
+        QVERIFY2(!cipher.isNull(), "the test's TLS library lacks this cipher");
+        configuration.setCiphers({cipher});
     }
     QSslSocket phone;
     phone.setSslConfiguration(configuration);
-    QCOMPARE(encrypt(phone, server->port()), accepted);
-    if (accepted && !cipher.isEmpty())
-        QCOMPARE(phone.sessionCipher().name(), cipher);
+    QCOMPARE(encrypt(phone, server->port()), !negotiated.isEmpty());
+    QCOMPARE(phone.sessionCipher().name(), negotiated);
 }
 
 QTEST_MAIN(ConnectionTest)
