@@ -26,7 +26,10 @@ bool BenchServer::start(const QString &members)
     QDir(dir.path()).mkpath("bin");
     QDir(dir.path()).mkpath("log");
     const QString appDir = dir.filePath("bin");
-    QFile::copy(QStringLiteral(TOLLIVAR_BIN_DIR "/tollivar"), appDir + "/tollivar");
+    // TOLLIVAR_BENCH_PROGRAM names another build to measure, e.g. an older one.
+    const QString program = qEnvironmentVariable("TOLLIVAR_BENCH_PROGRAM",
+                                                 QStringLiteral(TOLLIVAR_BIN_DIR "/tollivar"));
+    QFile::copy(program, appDir + "/tollivar");
     mediaPort = freePort();
     QFile config(appDir + "/config");
     config.open(QIODevice::WriteOnly);

@@ -1,0 +1,42 @@
+// libFuzzer target: arbitrary bytes from a phone through the framing, the access
+// rules and every command, into a session that talks to memory instead of a TLS
+// socket. A reply that announces more or fewer bytes than it carries is a finding.
+//
+// Build and run: see bench/README.md.
+
+#include "FuzzSession.h"
+#include "MemoryStream.h"
+#include "client/ClientDataHandler.h"
+#include "client/ConnectionStop.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdint>
+
+namespace {
+
+void discard(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    qInstallMessageHandler(discard);
+    FuzzSession::prepare();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    MemoryStream stream(data, size);
+    ConnectionStop stop;
+    ClientDataHandler handler(stream, QStringLiteral("192.0.2.7"), stop,
+                              std::chrono::milliseconds(0));
+    handler.token = FuzzSession::token;
+    handler.serve();
+    if (!stream.wasAborted() && !stream.endsOnReplyBoundary())
+        __builtin_trap();
+    return 0;
+}
