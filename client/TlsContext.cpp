@@ -26,7 +26,8 @@ bool usePrivateKey(SSL_CTX *context, const QString &path)
 
 bool useCertificate(SSL_CTX *context, const QString &path)
 {
-    return SSL_CTX_use_certificate_chain_file(context, QFile::encodeName(path).constData()) == 1 &&
+    return SSL_CTX_use_certificate_file(context, QFile::encodeName(path).constData(),
+                                        SSL_FILETYPE_PEM) == 1 &&
            SSL_CTX_check_private_key(context) == 1;
 }
 
@@ -62,9 +63,8 @@ SSL_CTX *TlsContext::load() const
     if (!made)
         return nullptr;
     setProfile(made);
-    // The CA completes the chain the server presents.
-    SSL_CTX_load_verify_locations(made, QFile::encodeName(folder + "/ca-cert.pem").constData(),
-                                  nullptr);
+    // Phones present no certificate, so the CA file plays no part in the handshake;
+    // the server presents its own certificate alone.
     const QString keyPath = folder + "/server-key.pem";
     const QString certPath = folder + "/server-cert.pem";
     const bool keyLoaded = usePrivateKey(made, keyPath);

@@ -4,7 +4,7 @@
 
 typedef struct ssl_ctx_st SSL_CTX;
 
-// The server side of TLS for phones: the key and certificate files of one folder and
+// The server side of TLS for phones: the key and certificate files of a folder and
 // the protocol profile every connection shares. TLS 1.2 and 1.3 only; TLS 1.2 offers
 // only ECDHE key exchange with AEAD ciphers. Phones present no certificate.
 class TlsContext
