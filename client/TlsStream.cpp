@@ -87,36 +87,36 @@ void TlsStream::setBlocking(bool blocking)
     ::fcntl(descriptor, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
 }
 
-bool TlsStream::read(char *into, qint64 length)
+template <typename Call> bool TlsStream::transfer(qint64 length, Call call)
 {
     while (length > 0 && !ended) {
         ERR_clear_error();
-        const int received =
-            SSL_read(ssl, into, static_cast<int>(std::min<qint64>(length, INT_MAX)));
-        if (received <= 0) {
+        const int done = call(static_cast<int>(std::min<qint64>(length, INT_MAX)));
+        if (done <= 0) {
             ended = true;
             break;
         }
-        into += received;
-        length -= received;
+        length -= done;
     }
     return length == 0 && !ended;
 }
 
+bool TlsStream::read(char *into, qint64 length)
+{
+    return transfer(length, [&](int chunk) {
+        const int received = SSL_read(ssl, into, chunk);
+        into += std::max(received, 0);
+        return received;
+    });
+}
+
 bool TlsStream::write(const char *bytes, qint64 length)
 {
-    while (length > 0 && !ended) {
-        ERR_clear_error();
-        const int written =
-            SSL_write(ssl, bytes, static_cast<int>(std::min<qint64>(length, INT_MAX)));
-        if (written <= 0) {
-            ended = true;
-            break;
-        }
-        bytes += written;
-        length -= written;
-    }
-    return length == 0 && !ended;
+    return transfer(length, [&](int chunk) {
+        const int written = SSL_write(ssl, bytes, chunk);
+        bytes += std::max(written, 0);
+        return written;
+    });
 }
 
 qint64 TlsStream::pending() const

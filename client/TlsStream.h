@@ -36,6 +36,9 @@ public:
 
 private:
     Handshake stepHandshake(std::chrono::steady_clock::time_point deadline);
+    // Repeats `call` (one SSL read or write of at most the given count, returning the
+    // bytes it moved) until `length` bytes have moved; the first failure ends the stream.
+    template <typename Call> bool transfer(qint64 length, Call call);
     void setBlocking(bool blocking);
     void closeNotify();
 

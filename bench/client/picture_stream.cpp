@@ -4,6 +4,7 @@
 //
 //   picture_stream [pictures=200] [kilobytes per picture=1024]
 
+#include "BenchPhone.h"
 #include "BenchServer.h"
 
 #include <QCoreApplication>
@@ -16,34 +17,9 @@
 
 #include <cstdio>
 
+using namespace BenchPhone;
+
 namespace {
-
-QByteArray header(quint8 type, int size)
-{
-    const char bytes[] = {char(type), char(size >> 16), char(size >> 8), char(size)};
-    return QByteArray(bytes, 4);
-}
-
-QByteArray readExactly(QSslSocket &socket, qint64 count)
-{
-    QByteArray bytes;
-    while (bytes.size() < count) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(30000))
-            break;
-        bytes += socket.read(count - bytes.size());
-    }
-    return bytes;
-}
-
-// One reply's payload.
-QByteArray readReply(QSslSocket &socket)
-{
-    const QByteArray head = readExactly(socket, 4);
-    if (head.size() != 4)
-        return QByteArray();
-    const auto *b = reinterpret_cast<const quint8 *>(head.constData());
-    return readExactly(socket, b[1] << 16 | b[2] << 8 | b[3]);
-}
 
 void makePictures(const QString &folder, int count, int kilobytes)
 {

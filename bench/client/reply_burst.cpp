@@ -6,6 +6,7 @@
 //
 //   reply_burst [requests=300] [megabytes=4] [seconds=5]
 
+#include "BenchPhone.h"
 #include "BenchServer.h"
 
 #include <QCoreApplication>
@@ -20,24 +21,9 @@
 #include <cstdio>
 #include <vector>
 
+using namespace BenchPhone;
+
 namespace {
-
-QByteArray header(quint8 type, int size)
-{
-    const char bytes[] = {char(type), char(size >> 16), char(size >> 8), char(size)};
-    return QByteArray(bytes, 4);
-}
-
-QByteArray readExactly(QSslSocket &socket, qint64 count)
-{
-    QByteArray bytes;
-    while (bytes.size() < count) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(30000))
-            break;
-        bytes += socket.read(count - bytes.size());
-    }
-    return bytes;
-}
 
 bool connectPhone(QSslSocket &phone, quint16 port)
 {
