@@ -114,10 +114,10 @@ void getCurrentPath(ClientDataHandler &handler)
 
 void getPathList(ClientDataHandler &handler)
 {
-    handler.pathIndex = 0;
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST "
              << searchFolder();
     handler.pathList.clear();
+    handler.pathIndex = 0;
     getPathCache(handler.pathList);
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST: found "
              << handler.pathList.size();

@@ -240,19 +240,18 @@ void ConnectionTest::phoneThatDoesNotReadStopsBeingRead()
 void ConnectionTest::handshakeDeadline()
 {
     ConnectionTimings quick = PhoneServer::quickTimings();
-    quick.handshakeDeadline = 300ms;
+    quick.handshakeDeadline = 1500ms;
     PhoneServer strict(QString(), quick);
     MessageLog log;
+    PhoneClient idle;
+    QVERIFY(idle.connectTo(strict.port()));
     QTcpSocket mute;
     mute.connectToHost("127.0.0.1", strict.port());
     QVERIFY(mute.waitForConnected(5000));
-    PhoneClient idle;
-    QVERIFY(idle.connectTo(strict.port()));
 
-    QTRY_COMPARE_WITH_TIMEOUT(mute.state(), QAbstractSocket::UnconnectedState, 5000);
-    QVERIFY(log.texts().filter("no TLS handshake within  300  ms, closing  \"127.0.0.1\"").size() ==
-            1);
-    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(mute.state(), QAbstractSocket::UnconnectedState, 10000);
+    QCOMPARE(countOf(log, "no TLS handshake within  1500  ms, closing  \"127.0.0.1\""), 1);
+    // The phone that completed its handshake has outlived its own deadline.
     idle.send(2);
     QCOMPARE(idle.readExactly(4), PhoneClient::header(2, 0));
 }
