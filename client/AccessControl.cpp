@@ -1,5 +1,6 @@
 #include "client/AccessControl.h"
 
+#include "app/PasswordMask.h"
 #include "app/Settings.h"
 #include "app/ThreadId.h"
 #include "client/ClientDataHandler.h"
@@ -114,7 +115,9 @@ Credentials readCredentials(const ClientDataHandler &handler, const char *label)
         }
     }
     qDebug() << label << threadId() << "Connection request from user:" << credentials.userName;
-    qDebug() << label << threadId() << "Connection request from pass:" << credentials.digest;
+    // The digest is as good as the password to anyone who reads it.
+    qDebug() << label << threadId() << "Connection request from pass:"
+             << (credentials.digest.isEmpty() ? QString() : passwordMask);
     return credentials;
 }
 
@@ -142,7 +145,7 @@ void issueToken(ClientDataHandler &handler)
     const quint64 token = QRandomGenerator::system()->generate();
     handler.token = token;
     handler.writeU64(4, token);
-    qDebug() << "create new token " << token;
+    qDebug() << "create new token " << passwordMask;
     handler.sendReply(PC_GET_TOKEN, 8);
 }
 

@@ -21,6 +21,7 @@ private slots:
     void credentialsAreCutAtThePayloadEnd();
     void credentialCommandRejectedWithoutPause();
     void tokensAreFreshPerLoginAndConnection();
+    void loginLeavesNoSecretInTheLog();
     void tokenRejection_data();
     void tokenRejection();
     void accessRules_data();
@@ -159,6 +160,20 @@ void AccessTest::tokensAreFreshPerLoginAndConnection()
     again.send(10, second);
     QVERIFY(again.waitForDisconnected());
     QVERIFY(!again.readFrame(100));
+}
+
+void AccessTest::loginLeavesNoSecretInTheLog()
+{
+    ::whiteList = QStringList{"ann", "pw"};
+    MessageLog log;
+    PhoneClient phone;
+    QVERIFY(phone.connectTo(server->port()));
+    QVERIFY(phone.login("ann", "pw"));
+    QVERIFY(log.waitFor("Allow user  \"ann\"  from  \"127.0.0.1\""));
+    const QString everything = log.texts().join('\n');
+    QVERIFY(everything.contains("create new token"));
+    QVERIFY(!everything.contains(QString::number(phone.token())));
+    QVERIFY(!everything.contains(AccessControl::md5Hex("pw")));
 }
 
 void AccessTest::tokenRejection_data()
