@@ -88,12 +88,16 @@ void MyGlobalObject::doBrowse(const QUrl &url)
 
 void MyGlobalObject::startAdvertising()
 {
-    advertiser.paused = false;
+    if (!advertiser.paused.exchange(false))
+        return;
+    emit advertisingChanged();
 }
 
 void MyGlobalObject::stopAdvertising()
 {
-    advertiser.paused = true;
+    if (advertiser.paused.exchange(true))
+        return;
+    emit advertisingChanged();
 }
 
 void MyGlobalObject::onClientConnected(const QString &name, const QString &address)

@@ -26,6 +26,7 @@ class MyGlobalObject : public QObject
     Q_PROPERTY(int counter MEMBER counter WRITE setCounter NOTIFY counterChanged)
     Q_PROPERTY(QString serverName READ serverName WRITE ignoreServerName NOTIFY serverNameChanged)
     Q_PROPERTY(QString serverID READ serverID WRITE ignoreServerID NOTIFY serverIDChanged)
+    Q_PROPERTY(bool advertising READ isAdvertising NOTIFY advertisingChanged)
 
 public:
     // Milliseconds since the epoch.
@@ -65,6 +66,7 @@ signals:
     void counterChanged();
     void serverNameChanged();
     void serverIDChanged();
+    void advertisingChanged();
 
 public slots:
     void doSomething(const QString &text);
