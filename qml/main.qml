@@ -106,6 +106,27 @@ Window {
             RowLayout {
                 width: root.width - 20
                 Text {
+                    id: loginStartLabel
+                    objectName: "loginStartLabel"
+                    Layout.fillWidth: true
+                    text: "Start at login"
+                    color: "black"
+                }
+                PanelSwitch {
+                    id: loginStartSwitch
+                    objectName: "loginStartSwitch"
+                    checked: myGlobalObject.startAtLogin
+                    onToggled: {
+                        myGlobalObject.startAtLogin = checked
+                        // Shows what was done: the entry may not have been writable.
+                        checked = Qt.binding(function () { return myGlobalObject.startAtLogin })
+                    }
+                }
+            }
+
+            RowLayout {
+                width: root.width - 20
+                Text {
                     Layout.fillWidth: true
                     text: "Search Folder"
                     color: "black"

@@ -6,6 +6,7 @@
 #include "search/SearchEngineProcess.h"
 #include "ui/SearchResultRows.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDesktopServices>
@@ -19,8 +20,18 @@ constexpr qint64 searchSpacingMs = 1000;
 
 MyGlobalObject::MyGlobalObject(AdvertisingThread &advertiser, QObject *parent)
     : QObject(parent), searchFolder(::searchFolder()), advertiser(advertiser),
-      clock(&QDateTime::currentMSecsSinceEpoch)
+      autostart(QCoreApplication::applicationFilePath()), clock(&QDateTime::currentMSecsSinceEpoch)
 {
+}
+
+void MyGlobalObject::setStartAtLogin(bool on)
+{
+    if (on)
+        autostart.write(isAdvertising());
+    else
+        autostart.remove();
+    // Also when nothing changed, so that a switch the user turned follows what is on disk.
+    emit startAtLoginChanged();
 }
 
 void MyGlobalObject::setSearchFolder(const QString &folder)
@@ -88,15 +99,20 @@ void MyGlobalObject::doBrowse(const QUrl &url)
 
 void MyGlobalObject::startAdvertising()
 {
-    if (!advertiser.paused.exchange(false))
-        return;
-    emit advertisingChanged();
+    if (advertiser.paused.exchange(false))
+        onAdvertisingChanged();
 }
 
 void MyGlobalObject::stopAdvertising()
 {
-    if (advertiser.paused.exchange(true))
-        return;
+    if (!advertiser.paused.exchange(true))
+        onAdvertisingChanged();
+}
+
+void MyGlobalObject::onAdvertisingChanged()
+{
+    if (autostart.exists())
+        autostart.write(isAdvertising());
     emit advertisingChanged();
 }
 

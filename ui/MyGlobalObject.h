@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AutostartEntry.h"
 #include "discovery/AdvertisingThread.h"
 #include "ui/ClientModel.h"
 #include "ui/SearchResultModel.h"
@@ -27,6 +28,8 @@ class MyGlobalObject : public QObject
     Q_PROPERTY(QString serverName READ serverName WRITE ignoreServerName NOTIFY serverNameChanged)
     Q_PROPERTY(QString serverID READ serverID WRITE ignoreServerID NOTIFY serverIDChanged)
     Q_PROPERTY(bool advertising READ isAdvertising NOTIFY advertisingChanged)
+    Q_PROPERTY(
+        bool startAtLogin READ startsAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
 
 public:
     // Milliseconds since the epoch.
@@ -40,6 +43,12 @@ public:
     bool isAdvertising() const { return !advertiser.paused; }
     // Replaces the clock that spaces the searches apart; for tests.
     void setClock(Clock newClock) { clock = std::move(newClock); }
+
+    // Whether the desktop session starts this program at login (its autostart entry).
+    bool startsAtLogin() const { return autostart.exists(); }
+    // Writes or removes the autostart entry. The copy started at login announces itself
+    // when discovery is on: the entry follows the discovery switch while it exists.
+    void setStartAtLogin(bool on);
 
     void setSearchFolder(const QString &folder);
     void setCounter(int value);
@@ -67,6 +76,7 @@ signals:
     void serverNameChanged();
     void serverIDChanged();
     void advertisingChanged();
+    void startAtLoginChanged();
 
 public slots:
     void doSomething(const QString &text);
@@ -81,9 +91,12 @@ public slots:
     void clearSearch();
 
 private:
+    void onAdvertisingChanged();
+
     QString searchFolder;
     int counter = 0;
     AdvertisingThread &advertiser;
+    AutostartEntry autostart;
     ClientModel clients;
     SearchResultModel searchResults;
     qint64 lastSearchMs = 0;

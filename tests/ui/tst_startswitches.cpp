@@ -1,3 +1,5 @@
+#include "app/AutostartEntry.h"
+#include "tests/common/DesktopEntryCheck.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"
 #include "tests/common/UiSettings.h"
@@ -21,8 +23,11 @@ private slots:
     void cleanup();
     void discoverySwitchShowsStartingState_data();
     void discoverySwitchShowsStartingState();
+    void loginSwitchWritesAndRemovesAutostartEntry();
+    void loginSwitchStaysOffWhenEntryCannotBeWritten();
 
 private:
+    void closeWindow();
     // Makes the global object, discovery on or off from the start, and loads the real
     // window over it; false when the window did not come up.
     bool openWindow(bool discoveryOn);
@@ -59,16 +64,23 @@ void StartSwitchesTest::init()
 
 void StartSwitchesTest::cleanup()
 {
+    closeWindow();
+    QCOMPARE(log->warnings(), QStringList());
+    log.reset();
+    QFile::remove(AutostartEntry::path());
+}
+
+void StartSwitchesTest::closeWindow()
+{
     engine.reset();
     window = nullptr;
     global.reset();
     advertiser.reset();
-    QCOMPARE(log->warnings(), QStringList());
-    log.reset();
 }
 
 bool StartSwitchesTest::openWindow(bool discoveryOn)
 {
+    closeWindow();
     advertiser = std::make_unique<AdvertisingThread>();
     advertiser->paused = !discoveryOn;
     global = std::make_unique<MyGlobalObject>(*advertiser);
@@ -113,6 +125,44 @@ void StartSwitchesTest::discoverySwitchShowsStartingState()
     click("disSwitch");
     QCOMPARE(global->isAdvertising(), !startedOn);
     QCOMPARE(item("disSwitch")->property("checked").toBool(), !startedOn);
+}
+
+void StartSwitchesTest::loginSwitchWritesAndRemovesAutostartEntry()
+{
+    const QString entry = configHome->path() + "/autostart/app.tollivar.Tollivar.desktop";
+    const QString program = QCoreApplication::applicationFilePath();
+    QVERIFY(openWindow(false));
+    QCOMPARE(item("loginStartLabel")->property("text").toString(), QString("Start at login"));
+    QCOMPARE(item("loginStartSwitch")->property("checked").toBool(), false);
+
+    click("loginStartSwitch");
+    QVERIFY(item("loginStartSwitch")->property("checked").toBool());
+    QCOMPARE(desktopEntryProblems(entry), QString());
+    QCOMPARE(desktopEntryCommand(entry), QStringList({program, "--autostart"}));
+
+    // The copy started at login announces itself when discovery is on.
+    click("disSwitch");
+    QCOMPARE(desktopEntryCommand(entry), QStringList({program, "--autostart", "--discovery"}));
+
+    // A later start finds the switch on.
+    QVERIFY(openWindow(false));
+    QVERIFY(item("loginStartSwitch")->property("checked").toBool());
+    click("loginStartSwitch");
+    QVERIFY(!QFile::exists(entry));
+    QCOMPARE(item("loginStartSwitch")->property("checked").toBool(), false);
+}
+
+void StartSwitchesTest::loginSwitchStaysOffWhenEntryCannotBeWritten()
+{
+    const QString blocker = configHome->path() + "/autostart";
+    QVERIFY(QDir(blocker).removeRecursively());
+    QVERIFY(writeFile(blocker, "a file where the folder belongs"));
+    QVERIFY(openWindow(false));
+    click("loginStartSwitch");
+    QCOMPARE(item("loginStartSwitch")->property("checked").toBool(), false);
+    QCOMPARE(log->warnings().filter("Cannot write the autostart entry").size(), 1);
+    log->clear();
+    QVERIFY(QFile::remove(blocker));
 }
 
 QTEST_MAIN(StartSwitchesTest)
