@@ -1,3 +1,4 @@
+#include "tests/common/MediaFixtures.h"
 #include "tests/common/PhoneClient.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/common/TestDirs.h"
@@ -75,8 +76,14 @@ void CommandLineTest::servesPhonesWithoutDisplay_data()
 void CommandLineTest::servesPhonesWithoutDisplay()
 {
     QFETCH(QStringList, arguments);
+    auto shared = makeScratchDir();
+    const QString picture = shared->filePath("pic.png");
+    QVERIFY(writePicture(picture, QSize(640, 480), "png"));
     const quint16 mediaPort = ProgramRun::freePort();
-    ProgramRun run(QString(R"({"media_port":%1,"search_port":0})").arg(mediaPort).toUtf8());
+    ProgramRun run(QString(R"({"media_port":%1,"search_port":0,"search_folder":"%2"})")
+                       .arg(mediaPort)
+                       .arg(shared->path())
+                       .toUtf8());
     run.installCertificates();
     run.withoutDisplay();
     run.process().setArguments(arguments);
@@ -87,6 +94,11 @@ void CommandLineTest::servesPhonesWithoutDisplay()
     QVERIFY(phone.connectTo(mediaPort));
     QVERIFY(phone.login());
     QVERIFY(run.waitForLog("Allow user "));
+    // Pictures are read and scaled without a display too.
+    phone.send(7, phone.withToken(picture.toUtf8()));
+    const auto thumbnail = phone.readFrame();
+    QVERIFY(thumbnail);
+    QVERIFY(thumbnail->payload.startsWith("\x89PNG"));
 
     QVERIFY(run.terminate());
     QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
