@@ -67,10 +67,12 @@ QString md5Hex(const QString &text)
 
 bool checkWhiteList(const QString &userName, const QString &digest)
 {
-    if (whiteList.isEmpty())
+    // One consistent copy: the window may replace the list while phones log in.
+    const QVector<Account> accounts = whiteList.accounts();
+    if (accounts.isEmpty())
         return true;
-    for (int i = 0; i + 1 < whiteList.size(); i += 2) {
-        if (whiteList.at(i) == userName && md5Hex(whiteList.at(i + 1)) == digest)
+    for (const Account &account : accounts) {
+        if (account.userName == userName && md5Hex(account.password) == digest)
             return true;
     }
     return false;

@@ -7,13 +7,15 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(Account)
+
 // White list, tokens and the rejections, through real TLS connections.
 class AccessTest : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init() { ::whiteList.clear(); }
+    void init() { ::whiteList.setAccounts({}); }
     void whiteList_data();
     void whiteList();
     void emptyWhiteListAdmitsUnknownDevice();
@@ -36,37 +38,38 @@ void AccessTest::initTestCase()
 
 void AccessTest::whiteList_data()
 {
-    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QVector<Account>>("list");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("digest");
     QTest::addColumn<bool>("accepted");
 
     const QString digest = AccessControl::md5Hex("pw");
-    const QStringList pair{"ann", "pw"};
-    QTest::newRow("empty list admits anyone") << QStringList() << "x"
+    const QVector<Account> pair{{"ann", "pw"}};
+    QTest::newRow("empty list admits anyone") << QVector<Account>() << "x"
                                               << "y" << true;
     QTest::newRow("user and lowercase digest") << pair << "ann" << digest << true;
     QTest::newRow("uppercase digest") << pair << "ann" << digest.toUpper() << false;
     QTest::newRow("password instead of digest") << pair << "ann"
                                                 << "pw" << false;
     QTest::newRow("user differs in case") << pair << "Ann" << digest << false;
-    QTest::newRow("second pair") << QStringList{"ann", "pw", "bob", "b"} << "bob"
-                                 << AccessControl::md5Hex("b") << true;
-    QTest::newRow("third entry has no partner") << QStringList{"ann", "pw", "eve"} << "eve"
-                                                << "" << false;
-    QTest::newRow("empty password matches empty digest") << QStringList{"kid", ""} << "kid"
+    const QVector<Account> two{{"ann", "pw"}, {"bob", "b"}};
+    QTest::newRow("second account") << two << "bob" << AccessControl::md5Hex("b") << true;
+    QTest::newRow("another account's password")
+        << two << "bob" << AccessControl::md5Hex("pw") << false;
+    const QVector<Account> kid{{"kid", ""}};
+    QTest::newRow("empty password matches empty digest") << kid << "kid"
                                                          << "" << true;
     QTest::newRow("empty password refuses a digest")
-        << QStringList{"kid", ""} << "kid" << AccessControl::md5Hex("x") << false;
+        << kid << "kid" << AccessControl::md5Hex("x") << false;
 }
 
 void AccessTest::whiteList()
 {
-    QFETCH(QStringList, list);
+    QFETCH(QVector<Account>, list);
     QFETCH(QString, user);
     QFETCH(QString, digest);
     QFETCH(bool, accepted);
-    ::whiteList = list;
+    ::whiteList.setAccounts(list);
     QCOMPARE(AccessControl::checkWhiteList(user, digest), accepted);
 }
 
@@ -83,7 +86,7 @@ void AccessTest::emptyWhiteListAdmitsUnknownDevice()
 
 void AccessTest::rejectedTokenRequestIsAnsweredThenClosed()
 {
-    ::whiteList = QStringList{"ann", "pw"};
+    ::whiteList.setAccounts({{"ann", "pw"}});
     MessageLog log;
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
@@ -99,7 +102,7 @@ void AccessTest::rejectedTokenRequestIsAnsweredThenClosed()
 
 void AccessTest::credentialsAreCutAtThePayloadEnd()
 {
-    ::whiteList = QStringList{"ab", ""};
+    ::whiteList.setAccounts({{"ab", ""}});
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
     // An earlier, longer message leaves bytes in the server's buffer; the short login
@@ -119,7 +122,7 @@ void AccessTest::credentialsAreCutAtThePayloadEnd()
 
 void AccessTest::credentialCommandRejectedWithoutPause()
 {
-    ::whiteList = QStringList{"ann", "pw"};
+    ::whiteList.setAccounts({{"ann", "pw"}});
     MessageLog log;
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));

@@ -53,7 +53,7 @@ void GlobalObjectTest::initTestCase()
     scratch = makeScratchDir();
     QVERIFY(scratch->isValid());
     QVERIFY(prepareUiSettings(scratch->path()));
-    whiteList = QStringList{"anna", "secret-pass-9"};
+    whiteList.setAccounts({{"anna", "secret-pass-9"}});
     log->clear(); // no configuration file yet
 
     owned = std::make_unique<MyGlobalObject>(advertiser);
