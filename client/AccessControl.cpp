@@ -98,6 +98,7 @@ bool checkCredentials(ClientDataHandler &handler, const char *rejectText, quint8
     if (!checkWhiteList(credentials.userName, credentials.digest)) {
         qWarning() << "ClientConnection::onReadReady " << threadId() << rejectText
                    << credentials.userName << ", ip " << handler.peerText();
+        emit handler.sigLoginRefused(credentials.userName, handler.peerText());
         if (rejectReplyType != 0)
             sendRejection(handler, rejectReplyType);
         handler.abortConnection();
@@ -116,6 +117,7 @@ void getToken(ClientDataHandler &handler)
     handler.setClientInfo(credentials.userName);
     if (!checkWhiteList(credentials.userName, credentials.digest)) {
         qWarning() << "Reject user " << handler.name << " from " << handler.address;
+        emit handler.sigLoginRefused(handler.name, handler.address);
         sendRejection(handler, PC_GET_TOKEN);
         handler.abortConnection();
         return;

@@ -76,10 +76,12 @@ void AccessTest::whiteList()
 void AccessTest::emptyWhiteListAdmitsUnknownDevice()
 {
     MessageLog log;
+    QSignalSpy refused(&server->listener(), &ServerConnection::sigLoginRefused);
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
     QVERIFY(phone.login());
     QVERIFY(log.waitFor("Allow user  \"Unknown Device\"  from  \"127.0.0.1\""));
+    QCOMPARE(refused.count(), 0);
     QVERIFY(phone.token() <= 0xffffffffull);
     QVERIFY(phone.isConnected());
 }
@@ -88,6 +90,7 @@ void AccessTest::rejectedTokenRequestIsAnsweredThenClosed()
 {
     ::whiteList.setAccounts({{"ann", "pw"}});
     MessageLog log;
+    QSignalSpy refused(&server->listener(), &ServerConnection::sigLoginRefused);
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
     phone.send(20, PhoneClient::credentials("mallory", "pw") + QByteArray(20, 'z'));
@@ -98,6 +101,8 @@ void AccessTest::rejectedTokenRequestIsAnsweredThenClosed()
     QVERIFY(phone.waitForDisconnected(5000));
     QVERIFY(log.waitFor("Reject user  \"mallory\"  from  \"127.0.0.1\""));
     QVERIFY(log.waitFor("Disconnect user  \"mallory\"  from  \"127.0.0.1\""));
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused.first(), (QList<QVariant>{"mallory", "127.0.0.1"}));
 }
 
 void AccessTest::credentialsAreCutAtThePayloadEnd()
@@ -124,6 +129,7 @@ void AccessTest::credentialCommandRejectedWithoutPause()
 {
     ::whiteList.setAccounts({{"ann", "pw"}});
     MessageLog log;
+    QSignalSpy refused(&server->listener(), &ServerConnection::sigLoginRefused);
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
     phone.send(3, PhoneClient::credentials("ann", "wrong"));
@@ -140,6 +146,9 @@ void AccessTest::credentialCommandRejectedWithoutPause()
     QVERIFY(!other.readFrame(100));
     QVERIFY(log.waitForFragment(" PC_GET_CURRENT_PATH reject client  \"ann\" , ip  "
                                 "\"127.0.0.1\""));
+    QTRY_COMPARE(refused.count(), 2);
+    for (const QList<QVariant> &arguments : refused)
+        QCOMPARE(arguments, (QList<QVariant>{"ann", "127.0.0.1"}));
 }
 
 void AccessTest::tokensAreFreshPerLoginAndConnection()
