@@ -11,6 +11,8 @@
 #include <QDesktopServices>
 #include <QSysInfo>
 
+#include <algorithm>
+
 namespace {
 // Searches closer together than this are dropped: the search box reports the same
 // text again when it loses focus right after Enter.
@@ -30,7 +32,9 @@ void MyGlobalObject::setSearchFolder(const QString &folder)
         return;
     const bool firstFolder = searchFolder.isEmpty();
     searchFolder = folder;
-    saveConfig(folder);
+    QString problem;
+    saveConfig(folder, &problem);
+    reportProblem(QStringLiteral("config"), problem);
     emit searchFolderChanged();
     if (firstFolder)
         SearchEngineProcess::instance()->start();
@@ -68,6 +72,14 @@ QString MyGlobalObject::serverName() const
 QString MyGlobalObject::serverID() const
 {
     return getDeviceId();
+}
+
+QStringList MyGlobalObject::problems() const
+{
+    QStringList texts;
+    for (const auto &line : problemLines)
+        texts << line.second;
+    return texts;
 }
 
 void MyGlobalObject::doSomething(const QString &text)
@@ -137,4 +149,20 @@ void MyGlobalObject::openFile(const QString &text)
 void MyGlobalObject::clearSearch()
 {
     searchResults.clear();
+}
+
+void MyGlobalObject::reportProblem(const QString &source, const QString &text)
+{
+    const auto line = std::find_if(problemLines.begin(), problemLines.end(),
+                                   [&source](const auto &line) { return line.first == source; });
+    const bool listed = line != problemLines.end();
+    if ((listed ? line->second : QString()) == text)
+        return;
+    if (!listed)
+        problemLines.append({source, text});
+    else if (text.isEmpty())
+        problemLines.erase(line);
+    else
+        line->second = text;
+    emit problemsChanged();
 }

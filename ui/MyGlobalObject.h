@@ -5,8 +5,11 @@
 #include "ui/SearchResultModel.h"
 
 #include <QObject>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
+#include <QVector>
 
 #include <functional>
 
@@ -26,6 +29,8 @@ class MyGlobalObject : public QObject
     Q_PROPERTY(int counter MEMBER counter WRITE setCounter NOTIFY counterChanged)
     Q_PROPERTY(QString serverName READ serverName WRITE ignoreServerName NOTIFY serverNameChanged)
     Q_PROPERTY(QString serverID READ serverID WRITE ignoreServerID NOTIFY serverIDChanged)
+    // Failures the user must act on, one sentence each, in the order they first arose.
+    Q_PROPERTY(QStringList problems READ problems NOTIFY problemsChanged)
 
 public:
     // Milliseconds since the epoch.
@@ -48,6 +53,7 @@ public:
     int mediaPort() const;
     QString serverName() const;
     QString serverID() const;
+    QStringList problems() const;
 
     // The screens may write these properties; the settings stay as they are.
     void ignoreDiscoveryAddress(const QString &) {}
@@ -65,6 +71,7 @@ signals:
     void counterChanged();
     void serverNameChanged();
     void serverIDChanged();
+    void problemsChanged();
 
 public slots:
     void doSomething(const QString &text);
@@ -77,6 +84,9 @@ public slots:
     void onSearchDone(const QByteArray &result);
     void openFile(const QString &text);
     void clearSearch();
+    // Shows `text` as the problem of `source` (a word such as "config"), in place of the
+    // one it had; an empty text clears it.
+    void reportProblem(const QString &source, const QString &text);
 
 private:
     QString searchFolder;
@@ -86,4 +96,5 @@ private:
     SearchResultModel searchResults;
     qint64 lastSearchMs = 0;
     Clock clock;
+    QVector<QPair<QString, QString>> problemLines; // source, text
 };

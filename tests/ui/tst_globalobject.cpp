@@ -1,6 +1,7 @@
 #include "app/ConfigFile.h"
 #include "app/Settings.h"
 #include "client/ConnectionCount.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"
 #include "tests/common/UiOpenedUrls.h"
@@ -33,6 +34,8 @@ private slots:
     void searchReplyFillsAndClearEmpties();
     void openFileHandsPathToDesktop();
     void advertisingSwitch();
+    void problemsKeepOneLinePerSource();
+    void folderThatCannotBeSavedIsAProblem();
 
 private:
     QString configuredFolder() const;
@@ -286,6 +289,45 @@ void GlobalObjectTest::advertisingSwitch()
     QVERIFY(object->isAdvertising());
     object->stopAdvertising();
     QVERIFY(!object->isAdvertising());
+}
+
+void GlobalObjectTest::problemsKeepOneLinePerSource()
+{
+    QSignalSpy changed(object, &MyGlobalObject::problemsChanged);
+    object->reportProblem("search", "");
+    QCOMPARE(changed.count(), 0);
+
+    object->reportProblem("media port", "Port 12004 is taken");
+    object->reportProblem("search", "Search is unavailable");
+    object->reportProblem("media port", "Port 12004 is still taken");
+    object->reportProblem("search", "Search is unavailable");
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(object->property("problems").toStringList(),
+             (QStringList{"Port 12004 is still taken", "Search is unavailable"}));
+
+    object->reportProblem("media port", "");
+    QCOMPARE(object->problems(), QStringList{"Search is unavailable"});
+    object->reportProblem("search", "");
+    QCOMPARE(object->problems(), QStringList());
+    QCOMPARE(changed.count(), 5);
+}
+
+void GlobalObjectTest::folderThatCannotBeSavedIsAProblem()
+{
+    const QByteArray before = readFile(configPath);
+    const QString folder = scratch->filePath("unsaved");
+    {
+        const FileSizeLimit full(16);
+        object->setSearchFolder(folder);
+    }
+    QCOMPARE(readFile(configPath), before);
+    QCOMPARE(object->problems(),
+             QStringList{"Cannot write the settings file " + configPath + ": File too large"});
+    QCOMPARE(log->warnings().size(), 1);
+
+    object->setSearchFolder(scratch->filePath("saved"));
+    QCOMPARE(object->problems(), QStringList());
+    QCOMPARE(configuredFolder(), scratch->filePath("saved"));
 }
 
 QTEST_GUILESS_MAIN(GlobalObjectTest)
