@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "client/ConnectionCount.h"
 #include "search/SearchEngineProcess.h"
+#include "ui/CertificateFingerprint.h"
 #include "ui/SearchResultRows.h"
 
 #include <QDateTime>
@@ -21,7 +22,8 @@ constexpr qint64 searchSpacingMs = 1000;
 
 MyGlobalObject::MyGlobalObject(AdvertisingThread &advertiser, QObject *parent)
     : QObject(parent), searchFolder(::searchFolder()), advertiser(advertiser),
-      clock(&QDateTime::currentMSecsSinceEpoch)
+      clock(&QDateTime::currentMSecsSinceEpoch),
+      fingerprint(certificateFingerprint(certFolder + "/server-cert.pem"))
 {
 }
 

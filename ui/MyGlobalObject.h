@@ -31,6 +31,8 @@ class MyGlobalObject : public QObject
     Q_PROPERTY(QString serverID READ serverID WRITE ignoreServerID NOTIFY serverIDChanged)
     // Failures the user must act on, one sentence each, in the order they first arose.
     Q_PROPERTY(QStringList problems READ problems NOTIFY problemsChanged)
+    // What a phone can check that it talks to this server; empty without a certificate.
+    Q_PROPERTY(QString certificateFingerprint MEMBER fingerprint CONSTANT)
 
 public:
     // Milliseconds since the epoch.
@@ -97,4 +99,5 @@ private:
     qint64 lastSearchMs = 0;
     Clock clock;
     QVector<QPair<QString, QString>> problemLines; // source, text
+    QString fingerprint;
 };
