@@ -5,6 +5,7 @@
 #include "client/ConnectionCount.h"
 #include "search/SearchEngineProcess.h"
 #include "ui/CertificateFingerprint.h"
+#include "ui/LanAddresses.h"
 #include "ui/SearchResultRows.h"
 
 #include <QDateTime>
@@ -18,13 +19,24 @@ namespace {
 // Searches closer together than this are dropped: the search box reports the same
 // text again when it loses focus right after Enter.
 constexpr qint64 searchSpacingMs = 1000;
+constexpr int addressRefreshMs = 5000;
 } // namespace
 
 MyGlobalObject::MyGlobalObject(AdvertisingThread &advertiser, QObject *parent)
     : QObject(parent), searchFolder(::searchFolder()), advertiser(advertiser),
       clock(&QDateTime::currentMSecsSinceEpoch),
-      fingerprint(certificateFingerprint(certFolder + "/server-cert.pem"))
+      fingerprint(::certificateFingerprint(certFolder + "/server-cert.pem")),
+      addressSource(&interfaceAddresses)
 {
+    refreshAddresses();
+    connect(&addressTimer, &QTimer::timeout, this, &MyGlobalObject::refreshAddresses);
+    addressTimer.start(addressRefreshMs);
+}
+
+void MyGlobalObject::setAddressSource(AddressSource source)
+{
+    addressSource = std::move(source);
+    refreshAddresses();
 }
 
 void MyGlobalObject::setSearchFolder(const QString &folder)
@@ -167,4 +179,13 @@ void MyGlobalObject::reportProblem(const QString &source, const QString &text)
     else
         line->second = text;
     emit problemsChanged();
+}
+
+void MyGlobalObject::refreshAddresses()
+{
+    const QStringList lines = connectLines(addressSource(), ::mediaPort);
+    if (lines == addressLines)
+        return;
+    addressLines = lines;
+    emit lanAddressesChanged();
 }

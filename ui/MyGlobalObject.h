@@ -4,10 +4,13 @@
 #include "ui/ClientModel.h"
 #include "ui/SearchResultModel.h"
 
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QVector>
 
@@ -32,11 +35,14 @@ class MyGlobalObject : public QObject
     // Failures the user must act on, one sentence each, in the order they first arose.
     Q_PROPERTY(QStringList problems READ problems NOTIFY problemsChanged)
     // What a phone can check that it talks to this server; empty without a certificate.
-    Q_PROPERTY(QString certificateFingerprint MEMBER fingerprint CONSTANT)
+    Q_PROPERTY(QString certificateFingerprint READ certificateFingerprint CONSTANT)
+    // Where phones reach this server: "192.168.1.20 : 12004", one line per address.
+    Q_PROPERTY(QStringList lanAddresses READ lanAddresses NOTIFY lanAddressesChanged)
 
 public:
     // Milliseconds since the epoch.
     using Clock = std::function<qint64()>;
+    using AddressSource = std::function<QList<QHostAddress>()>;
 
     // The discovery switch pauses and resumes advertiser, which the caller owns and runs.
     explicit MyGlobalObject(AdvertisingThread &advertiser, QObject *parent = nullptr);
@@ -46,6 +52,8 @@ public:
     bool isAdvertising() const { return !advertiser.paused; }
     // Replaces the clock that spaces the searches apart; for tests.
     void setClock(Clock newClock) { clock = std::move(newClock); }
+    // Replaces where the machine's addresses come from and reads them at once; for tests.
+    void setAddressSource(AddressSource source);
 
     void setSearchFolder(const QString &folder);
     void setCounter(int value);
@@ -56,6 +64,8 @@ public:
     QString serverName() const;
     QString serverID() const;
     QStringList problems() const;
+    QString certificateFingerprint() const { return fingerprint; }
+    QStringList lanAddresses() const { return addressLines; }
 
     // The screens may write these properties; the settings stay as they are.
     void ignoreDiscoveryAddress(const QString &) {}
@@ -74,6 +84,7 @@ signals:
     void serverNameChanged();
     void serverIDChanged();
     void problemsChanged();
+    void lanAddressesChanged();
 
 public slots:
     void doSomething(const QString &text);
@@ -89,6 +100,9 @@ public slots:
     // Shows `text` as the problem of `source` (a word such as "config"), in place of the
     // one it had; an empty text clears it.
     void reportProblem(const QString &source, const QString &text);
+    // Reads the machine's addresses again; a timer calls it every few seconds, so the
+    // window follows a change of network.
+    void refreshAddresses();
 
 private:
     QString searchFolder;
@@ -100,4 +114,7 @@ private:
     Clock clock;
     QVector<QPair<QString, QString>> problemLines; // source, text
     QString fingerprint;
+    AddressSource addressSource;
+    QStringList addressLines;
+    QTimer addressTimer;
 };

@@ -6,6 +6,7 @@
 #include "tests/common/TestDirs.h"
 #include "tests/common/UiOpenedUrls.h"
 #include "tests/common/UiSettings.h"
+#include "ui/LanAddresses.h"
 #include "ui/MyGlobalObject.h"
 
 #include <QFile>
@@ -36,6 +37,7 @@ private slots:
     void advertisingSwitch();
     void problemsKeepOneLinePerSource();
     void folderThatCannotBeSavedIsAProblem();
+    void addressesFollowTheNetwork();
 
 private:
     QString configuredFolder() const;
@@ -328,6 +330,24 @@ void GlobalObjectTest::folderThatCannotBeSavedIsAProblem()
     object->setSearchFolder(scratch->filePath("saved"));
     QCOMPARE(object->problems(), QStringList());
     QCOMPARE(configuredFolder(), scratch->filePath("saved"));
+}
+
+void GlobalObjectTest::addressesFollowTheNetwork()
+{
+    QList<QHostAddress> network{QHostAddress("127.0.0.1"), QHostAddress("192.168.1.20")};
+    object->setAddressSource([&network] { return network; });
+    const QString port = QString::number(mediaPort);
+    QCOMPARE(object->property("lanAddresses").toStringList(),
+             QStringList{"192.168.1.20 : " + port});
+
+    QSignalSpy changed(object, &MyGlobalObject::lanAddressesChanged);
+    object->refreshAddresses();
+    QCOMPARE(changed.count(), 0);
+    network = {QHostAddress("10.0.0.7")};
+    object->refreshAddresses();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(object->lanAddresses(), QStringList{"10.0.0.7 : " + port});
+    object->setAddressSource(&interfaceAddresses);
 }
 
 QTEST_GUILESS_MAIN(GlobalObjectTest)
