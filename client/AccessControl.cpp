@@ -1,5 +1,6 @@
 #include "client/AccessControl.h"
 
+#include "app/PasswordMask.h"
 #include "app/Settings.h"
 #include "app/ThreadId.h"
 #include "client/ClientDataHandler.h"
@@ -53,7 +54,8 @@ Credentials readCredentials(const ClientDataHandler &handler, const char *label)
         }
     }
     qDebug() << label << threadId() << "Connection request from user:" << credentials.userName;
-    qDebug() << label << threadId() << "Connection request from pass:" << credentials.digest;
+    // The digest logs a phone in as well as the password does: never show it.
+    qDebug() << label << threadId() << "Connection request from pass:" << passwordMask;
     return credentials;
 }
 
