@@ -20,6 +20,8 @@ namespace {
 // text again when it loses focus right after Enter.
 constexpr qint64 searchSpacingMs = 1000;
 constexpr int addressRefreshMs = 5000;
+// The source of the problem line about saving the configuration.
+const QString configSource = QStringLiteral("config");
 } // namespace
 
 MyGlobalObject::MyGlobalObject(AdvertisingThread &advertiser, QObject *parent)
@@ -29,6 +31,8 @@ MyGlobalObject::MyGlobalObject(AdvertisingThread &advertiser, QObject *parent)
       addressSource(&interfaceAddresses)
 {
     refreshAddresses();
+    connect(&accounts, &AccountModel::sigSaved, this,
+            [this](const QString &problem) { reportProblem(configSource, problem); });
     connect(&addressTimer, &QTimer::timeout, this, &MyGlobalObject::refreshAddresses);
     addressTimer.start(addressRefreshMs);
 }
@@ -48,7 +52,7 @@ void MyGlobalObject::setSearchFolder(const QString &folder)
     searchFolder = folder;
     QString problem;
     saveConfig(folder, &problem);
-    reportProblem(QStringLiteral("config"), problem);
+    reportProblem(configSource, problem);
     emit searchFolderChanged();
     if (firstFolder)
         SearchEngineProcess::instance()->start();
@@ -132,6 +136,11 @@ void MyGlobalObject::onClientDisConnected(const QString &name, const QString &ad
 {
     clients.removeClient({name, address});
     connectionCount.store(clients.rowCount());
+}
+
+void MyGlobalObject::onLoginRefused(const QString &name, const QString &address)
+{
+    refusedLogins.add({name, address, QDateTime::fromMSecsSinceEpoch(clock())});
 }
 
 void MyGlobalObject::doSearch(const QString &text)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "discovery/AdvertisingThread.h"
+#include "ui/AccountModel.h"
 #include "ui/ClientModel.h"
+#include "ui/RefusedLoginModel.h"
 #include "ui/SearchResultModel.h"
 
 #include <QHostAddress>
@@ -38,9 +40,12 @@ class MyGlobalObject : public QObject
     Q_PROPERTY(QString certificateFingerprint READ certificateFingerprint CONSTANT)
     // Where phones reach this server: "192.168.1.20 : 12004", one line per address.
     Q_PROPERTY(QStringList lanAddresses READ lanAddresses NOTIFY lanAddressesChanged)
+    // The phone accounts (user names) and the logins they turned away.
+    Q_PROPERTY(AccountModel *accounts READ accountModel CONSTANT)
+    Q_PROPERTY(RefusedLoginModel *refusedLogins READ refusedLoginModel CONSTANT)
 
 public:
-    // Milliseconds since the epoch.
+    // Milliseconds since the epoch; spaces searches apart and dates refused logins.
     using Clock = std::function<qint64()>;
     using AddressSource = std::function<QList<QHostAddress>()>;
 
@@ -49,6 +54,8 @@ public:
 
     ClientModel *clientModel() { return &clients; }
     SearchResultModel *searchResultModel() { return &searchResults; }
+    AccountModel *accountModel() { return &accounts; }
+    RefusedLoginModel *refusedLoginModel() { return &refusedLogins; }
     bool isAdvertising() const { return !advertiser.paused; }
     // Replaces the clock that spaces the searches apart; for tests.
     void setClock(Clock newClock) { clock = std::move(newClock); }
@@ -93,6 +100,7 @@ public slots:
     void stopAdvertising();
     void onClientConnected(const QString &name, const QString &address);
     void onClientDisConnected(const QString &name, const QString &address);
+    void onLoginRefused(const QString &name, const QString &address);
     void doSearch(const QString &text);
     void onSearchDone(const QByteArray &result);
     void openFile(const QString &text);
@@ -117,4 +125,6 @@ private:
     AddressSource addressSource;
     QStringList addressLines;
     QTimer addressTimer;
+    AccountModel accounts;
+    RefusedLoginModel refusedLogins;
 };
