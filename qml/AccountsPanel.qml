@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Layouts 1.3
 import QtQuick.Controls 2.12
+import QtQuick.Controls.Material 2.3
 
 // The phone accounts: who may log in, a form to add one with a fresh password, and the
 // logins that were refused lately. Passwords are never listed; a new one shows only
@@ -13,6 +14,7 @@ Dialog {
     width: Math.min(800, parent.width - 40)
     height: Math.min(540, parent.height - 40)
     standardButtons: Dialog.Close
+    Material.accent: Material.Green
 
     // What the last change ran into; empty when it went well.
     property string problem: ""
@@ -66,6 +68,16 @@ Dialog {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
+
+                Label {
+                    objectName: "noAccountsText"
+                    width: accountList.width
+                    visible: accountList.count === 0
+                    wrapMode: Text.WordWrap
+                    text: "No accounts: any phone on your network can connect."
+                    color: "red"
+                }
+
                 model: myGlobalObject.accounts
                 ScrollBar.vertical: ScrollBar {}
                 delegate: RowLayout {
@@ -84,15 +96,6 @@ Dialog {
                         onClicked: panel.removeAccount(index)
                     }
                 }
-            }
-
-            Label {
-                objectName: "noAccountsText"
-                Layout.fillWidth: true
-                visible: accountList.count === 0
-                wrapMode: Text.WordWrap
-                text: "No accounts: any phone on your network can connect."
-                color: "red"
             }
 
             Label {
@@ -188,6 +191,13 @@ Dialog {
                 spacing: 4
                 model: myGlobalObject.refusedLogins
                 ScrollBar.vertical: ScrollBar {}
+
+                Label {
+                    objectName: "noRefusalsText"
+                    visible: refusedList.count === 0
+                    text: "None so far."
+                    color: "#606060"
+                }
                 delegate: Column {
                     width: ListView.view.width
                     Label {
@@ -206,12 +216,6 @@ Dialog {
                         color: "#606060"
                     }
                 }
-            }
-            Label {
-                objectName: "noRefusalsText"
-                visible: refusedList.count === 0
-                text: "None so far."
-                color: "#606060"
             }
         }
     }

@@ -226,7 +226,7 @@ Window {
                 Button {
                     id: accountsButton
                     objectName: "accountsButton"
-                    Layout.preferredWidth: 70
+                    Layout.preferredWidth: 90
                     Layout.preferredHeight: 30
                     text: "Accounts"
                     font.pixelSize: 10
