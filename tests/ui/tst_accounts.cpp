@@ -223,9 +223,10 @@ void AccountsTest::nextLoginFollowsTheAccounts()
     PhoneClient stillAnna;
     QVERIFY(admitted(stillAnna, "anna", annaPassword));
 
-    // The phone that logged in before the removal keeps its session.
-    added.send(2);
-    QVERIFY(added.readFrame());
+    // The phone that logged in before the removal keeps its session and its token.
+    added.send(10, added.withToken());
+    const auto reply = added.readFrame();
+    QVERIFY(reply && reply->type == 10);
     QVERIFY(added.isConnected());
 }
 
