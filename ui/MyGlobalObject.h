@@ -18,9 +18,10 @@
 
 #include <functional>
 
-// The window's view of the server: its identity, the search folder, the discovery
-// switch, the connected phones and the search results. Exposed to the screens as
-// "myGlobalObject"; its slots run on the GUI thread.
+// The window's view of the server: its identity, certificate fingerprint and addresses,
+// the search folder, the discovery switch, the accounts and refused logins, the
+// connected phones, the search results and the problems the user must act on. Exposed
+// to the screens as "myGlobalObject"; its slots run on the GUI thread.
 class MyGlobalObject : public QObject
 {
     Q_OBJECT
