@@ -164,6 +164,8 @@ void connectPhones(ServerConnection &phoneListener, MyGlobalObject *global)
                      &MyGlobalObject::onClientConnected);
     QObject::connect(&phoneListener, &ServerConnection::sigDisConnected, global,
                      &MyGlobalObject::onClientDisConnected);
+    QObject::connect(&phoneListener, &ServerConnection::sigLoginRefused, global,
+                     &MyGlobalObject::onLoginRefused);
 }
 
 void loadWindow(QQmlApplicationEngine &engine, MyGlobalObject *global, bool hidden)

@@ -91,6 +91,7 @@ void ClientConnection::run()
     connect(socket, &QSslSocket::readyRead, handler, &ClientDataHandler::onReadReady);
     // Queued to this object's thread, behind any login the phone made before it left.
     connect(handler, &ClientDataHandler::sigConnected, this, &ClientConnection::sigConnected);
+    connect(handler, &ClientDataHandler::sigLoginRefused, this, &ClientConnection::sigLoginRefused);
 
     exec();
 

@@ -19,6 +19,7 @@ signals:
     // A login passed the white list; emitted on the thread that owns this object.
     void sigConnected(const QString &name, const QString &address);
     void sigDisConnected(const QString &name, const QString &address);
+    void sigLoginRefused(const QString &name, const QString &address);
 
 public slots:
     void onDisconnected();

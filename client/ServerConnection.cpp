@@ -11,6 +11,7 @@ void MyTcpServer::incomingConnection(qintptr socketDescriptor)
     connect(connection, &QThread::finished, connection, &QObject::deleteLater);
     connect(connection, &ClientConnection::sigConnected, this, &MyTcpServer::sigConnected);
     connect(connection, &ClientConnection::sigDisConnected, this, &MyTcpServer::sigDisConnected);
+    connect(connection, &ClientConnection::sigLoginRefused, this, &MyTcpServer::sigLoginRefused);
     connection->start(QThread::InheritPriority);
 }
 
@@ -18,6 +19,7 @@ ServerConnection::ServerConnection() : server(new MyTcpServer(this))
 {
     connect(server, &MyTcpServer::sigConnected, this, &ServerConnection::sigConnected);
     connect(server, &MyTcpServer::sigDisConnected, this, &ServerConnection::sigDisConnected);
+    connect(server, &MyTcpServer::sigLoginRefused, this, &ServerConnection::sigLoginRefused);
 }
 
 ServerConnection::~ServerConnection()

@@ -13,6 +13,7 @@ public:
 signals:
     void sigConnected(const QString &name, const QString &address);
     void sigDisConnected(const QString &name, const QString &address);
+    void sigLoginRefused(const QString &name, const QString &address);
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -34,6 +35,8 @@ public:
 signals:
     void sigConnected(const QString &name, const QString &address);
     void sigDisConnected(const QString &name, const QString &address);
+    // A phone's user name or password was refused.
+    void sigLoginRefused(const QString &name, const QString &address);
 
 private:
     MyTcpServer *server;
