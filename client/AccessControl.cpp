@@ -45,6 +45,7 @@ bool admitLogin(ClientDataHandler &handler, const AccessRule &rule)
     handler.setClientInfo(credentials.userName);
     if (!checkWhiteList(credentials.userName, credentials.digest)) {
         qWarning() << "Reject user " << handler.name << " from " << handler.address;
+        emit handler.sigLoginRefused(handler.name, handler.address);
         refuse(handler, rule.refusalReply);
         return false;
     }
@@ -60,6 +61,7 @@ bool admitCredentials(ClientDataHandler &handler, const AccessRule &rule)
     if (!checkWhiteList(credentials.userName, credentials.digest)) {
         qWarning() << "ClientConnection::onReadReady " << threadId() << rule.refusalText
                    << credentials.userName << ", ip " << handler.peerText();
+        emit handler.sigLoginRefused(credentials.userName, handler.peerText());
         refuse(handler, rule.refusalReply);
         return false;
     }
@@ -115,9 +117,8 @@ Credentials readCredentials(const ClientDataHandler &handler, const char *label)
         }
     }
     qDebug() << label << threadId() << "Connection request from user:" << credentials.userName;
-    // The digest is as good as the password to anyone who reads it.
-    qDebug() << label << threadId() << "Connection request from pass:"
-             << (credentials.digest.isEmpty() ? QString() : passwordMask);
+    // The digest logs a phone in as well as the password does: never show it.
+    qDebug() << label << threadId() << "Connection request from pass:" << passwordMask;
     return credentials;
 }
 
@@ -131,10 +132,12 @@ QString md5Hex(const QString &text)
 
 bool checkWhiteList(const QString &userName, const QString &digest)
 {
-    if (whiteList.isEmpty())
+    // One consistent copy: the window may replace the list while phones log in.
+    const QVector<Account> accounts = whiteList.accounts();
+    if (accounts.isEmpty())
         return true;
-    for (int i = 0; i + 1 < whiteList.size(); i += 2) {
-        if (whiteList.at(i) == userName && md5Hex(whiteList.at(i + 1)) == digest)
+    for (const Account &account : accounts) {
+        if (account.userName == userName && md5Hex(account.password) == digest)
             return true;
     }
     return false;

@@ -47,6 +47,8 @@ void ClientConnection::run()
     ClientDataHandler handler(stream, peer, stop, timings.rejectPause);
     // Queued to this object's thread, ahead of the disconnection below.
     connect(&handler, &ClientDataHandler::sigConnected, this, &ClientConnection::sigConnected);
+    connect(&handler, &ClientDataHandler::sigLoginRefused, this,
+            &ClientConnection::sigLoginRefused);
 
     const TlsStream::Handshake handshake = stream.accept(timings.handshakeDeadline);
     if (handshake == TlsStream::Handshake::TimedOut)

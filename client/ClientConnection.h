@@ -25,6 +25,7 @@ signals:
     // A login passed the white list; delivered on the thread that owns this object.
     void sigConnected(const QString &name, const QString &address);
     void sigDisConnected(const QString &name, const QString &address);
+    void sigLoginRefused(const QString &name, const QString &address);
 
 protected:
     void run() override;

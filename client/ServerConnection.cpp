@@ -28,6 +28,7 @@ void MyTcpServer::incomingConnection(qintptr socketDescriptor)
     ClientConnection *connection = connections.back().get();
     connect(connection, &ClientConnection::sigConnected, this, &MyTcpServer::sigConnected);
     connect(connection, &ClientConnection::sigDisConnected, this, &MyTcpServer::sigDisConnected);
+    connect(connection, &ClientConnection::sigLoginRefused, this, &MyTcpServer::sigLoginRefused);
     connect(connection, &QThread::finished, this, [this, connection] { release(connection); });
     connection->start(QThread::InheritPriority);
 }
@@ -64,6 +65,7 @@ ServerConnection::ServerConnection() : server(new MyTcpServer(this))
 {
     connect(server, &MyTcpServer::sigConnected, this, &ServerConnection::sigConnected);
     connect(server, &MyTcpServer::sigDisConnected, this, &ServerConnection::sigDisConnected);
+    connect(server, &MyTcpServer::sigLoginRefused, this, &ServerConnection::sigLoginRefused);
 }
 
 ServerConnection::~ServerConnection()

@@ -29,6 +29,7 @@ public:
 signals:
     void sigConnected(const QString &name, const QString &address);
     void sigDisConnected(const QString &name, const QString &address);
+    void sigLoginRefused(const QString &name, const QString &address);
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -66,6 +67,8 @@ signals:
     void sigConnected(const QString &name, const QString &address);
     void sigDisConnected(const QString &name, const QString &address);
     void sigListenFailed(const QString &reason);
+    // A phone's user name or password was refused.
+    void sigLoginRefused(const QString &name, const QString &address);
 
 private:
     MyTcpServer *server;

@@ -39,7 +39,7 @@ void prepare()
     QFile notes(root + "/notes.txt");
     if (!notes.exists() && notes.open(QIODevice::WriteOnly))
         notes.write("not a picture\n");
-    whiteList = QStringList{user, password};
+    whiteList.setAccounts({{user, password}});
     deviceId = "1234567890";
     storeSearchFolder(root);
 }
