@@ -1,6 +1,7 @@
 #include "app/ConfigFile.h"
 #include "app/LogHandler.h"
 #include "app/QuitOnSignal.h"
+#include "app/Settings.h"
 #include "app/SystemInfo.h"
 #include "client/ServerConnection.h"
 #include "media/PathCacheWork.h"
@@ -61,19 +62,33 @@ void startSearchWorker(QCoreApplication &app, SearchWork &searchWorker, QThread 
     });
 }
 
-void startEngineListener(QCoreApplication &app, ServerSearch &engineListener, QThread *engineThread)
+void startEngineListener(QCoreApplication &app, ServerSearch &engineListener, QThread *engineThread,
+                         SearchEngineProcess &engineProcess)
 {
     startWorkerThread(&engineListener, engineThread);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [engineThread] {
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [engineThread, &engineProcess] {
         closeSearchSockets();
         engineThread->quit();
         // A listener that was only being opened at the first close (a quit right at
         // start-up) is published afterwards; closing again wakes its wait too.
         while (!engineThread->wait(100))
             closeSearchSockets();
-        SearchEngineProcess::instance()->stop();
+        engineProcess.stop();
     });
     QMetaObject::invokeMethod(&engineListener, "startServer", Qt::QueuedConnection);
+}
+
+// The engine follows the shared folder, and only the engine last launched may connect:
+// the listener learns its key (directly, before the engine starts) from the process.
+void connectSearchEngine(MyGlobalObject *global, SearchEngineProcess &engineProcess,
+                         ServerSearch &engineListener)
+{
+    QObject::connect(&engineProcess, &SearchEngineProcess::sigEngineKey, &engineListener,
+                     &ServerSearch::expectEngine, Qt::DirectConnection);
+    QObject::connect(&engineProcess, &SearchEngineProcess::sigStatusChanged, global,
+                     &MyGlobalObject::setSearchStatus);
+    QObject::connect(global, &MyGlobalObject::searchFolderChanged, &engineProcess,
+                     [&engineProcess] { engineProcess.setFolder(searchFolder()); });
 }
 
 void exitWhenScreenFails(QQmlApplicationEngine &engine, QCoreApplication &app)
@@ -127,7 +142,8 @@ int main(int argc, char *argv[])
     SearchWork searchWorker;
     startSearchWorker(app, searchWorker, &searchThread);
     ServerSearch engineListener;
-    startEngineListener(app, engineListener, &engineThread);
+    SearchEngineProcess engineProcess;
+    startEngineListener(app, engineListener, &engineThread, engineProcess);
 
     QGuiApplication::setWindowIcon(QIcon(appDir + "/logo.png"));
     initResources();
@@ -135,10 +151,11 @@ int main(int argc, char *argv[])
     exitWhenScreenFails(engine, app);
     MyGlobalObject *global = MyGlobalObject::instance();
     connectWindow(global, cacheWorker, searchWorker);
+    connectSearchEngine(global, engineProcess, engineListener);
     loadWindow(engine, global);
 
     logSystemInformation();
-    SearchEngineProcess::instance()->start();
+    engineProcess.setFolder(searchFolder());
     auto *phoneListener = new ServerConnection;
     phoneListener->startListening();
 

@@ -3,7 +3,6 @@
 #include "app/ConfigFile.h"
 #include "app/Settings.h"
 #include "client/ConnectionCount.h"
-#include "search/SearchEngineProcess.h"
 #include "ui/SearchResultRows.h"
 
 #include <QDateTime>
@@ -34,12 +33,9 @@ void MyGlobalObject::setSearchFolder(const QString &folder)
     qDebug().noquote() << "setSearchFolder " + folder;
     if (folder == searchFolder)
         return;
-    const bool firstFolder = searchFolder.isEmpty();
     searchFolder = folder;
     saveConfig(folder);
     emit searchFolderChanged();
-    if (firstFolder)
-        SearchEngineProcess::instance()->start();
 }
 
 void MyGlobalObject::setCounter(int value)
@@ -143,4 +139,13 @@ void MyGlobalObject::openFile(const QString &text)
 void MyGlobalObject::clearSearch()
 {
     searchResults.clear();
+}
+
+void MyGlobalObject::setSearchStatus(const QString &text, bool unavailable)
+{
+    if (text == searchStatusText && unavailable == searchIsUnavailable)
+        return;
+    searchStatusText = text;
+    searchIsUnavailable = unavailable;
+    emit searchStatusChanged();
 }

@@ -26,6 +26,10 @@ class MyGlobalObject : public QObject
     Q_PROPERTY(int counter MEMBER counter WRITE setCounter NOTIFY counterChanged)
     Q_PROPERTY(QString serverName READ serverName WRITE ignoreServerName NOTIFY serverNameChanged)
     Q_PROPERTY(QString serverID READ serverID WRITE ignoreServerID NOTIFY serverIDChanged)
+    // The line under the search box: indexing progress, ready, or why search is unavailable.
+    Q_PROPERTY(QString searchStatus READ searchStatus NOTIFY searchStatusChanged)
+    // Whether document search is unavailable; searchStatus then says why.
+    Q_PROPERTY(bool searchUnavailable READ searchUnavailable NOTIFY searchStatusChanged)
 
 public:
     // Milliseconds since the epoch.
@@ -47,6 +51,8 @@ public:
     int mediaPort() const;
     QString serverName() const;
     QString serverID() const;
+    QString searchStatus() const { return searchStatusText; }
+    bool searchUnavailable() const { return searchIsUnavailable; }
 
     // The screens may write these properties; the settings stay as they are.
     void ignoreDiscoveryAddress(const QString &) {}
@@ -64,6 +70,7 @@ signals:
     void counterChanged();
     void serverNameChanged();
     void serverIDChanged();
+    void searchStatusChanged();
 
 public slots:
     void doSomething(const QString &text);
@@ -76,6 +83,7 @@ public slots:
     void onSearchDone(const QByteArray &result);
     void openFile(const QString &text);
     void clearSearch();
+    void setSearchStatus(const QString &text, bool unavailable);
 
 private:
     MyGlobalObject();
@@ -86,5 +94,7 @@ private:
     ClientModel clients;
     SearchResultModel searchResults;
     qint64 lastSearchMs = 0;
+    QString searchStatusText;
+    bool searchIsUnavailable = false;
     Clock clock;
 };

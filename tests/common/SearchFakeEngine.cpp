@@ -86,7 +86,7 @@ SearchFakeEngine::~SearchFakeEngine()
     }
 }
 
-bool SearchFakeEngine::connectTo(int port, int timeoutMs)
+bool SearchFakeEngine::connectTo(int port, const QByteArray &key, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     int socket = connectOnce(port);
@@ -98,6 +98,7 @@ bool SearchFakeEngine::connectTo(int port, int timeoutMs)
         return false;
     const int on = 1;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    sendAll(socket, key.constData(), key.size());
     fd = socket;
     connected = true;
     thread = QThread::create([this] { serve(); });
