@@ -20,6 +20,8 @@ constexpr int restartExitStatus = 75;
 const QString heapLimit = QStringLiteral("-Xmx512m");
 // How long a process that was killed may take to be reaped.
 constexpr int killWaitMs = 3000;
+// The most of an unfinished line of diagnostics kept for the failure reason.
+constexpr int maxLineBytes = 4096;
 
 QProcessEnvironment engineEnvironment(const QByteArray &key)
 {
@@ -192,8 +194,10 @@ void SearchEngineProcess::readDiagnostics()
     forward(text);
     diagnostics += text;
     const int end = diagnostics.lastIndexOf('\n');
-    if (end < 0)
+    if (end < 0) {
+        diagnostics = diagnostics.right(maxLineBytes); // a line without end: keep its tail
         return;
+    }
     const QByteArray lines = diagnostics.left(end).trimmed();
     diagnostics.remove(0, end + 1);
     if (!lines.isEmpty())

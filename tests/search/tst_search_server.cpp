@@ -3,6 +3,7 @@
 #include "search/SearchExchange.h"
 #include "search/SearchSockets.h"
 #include "search/ServerSearch.h"
+#include "tests/common/LoopbackSocket.h"
 #include "tests/common/SearchFakeEngine.h"
 #include "tests/common/SearchServerThread.h"
 
@@ -79,20 +80,6 @@ int holdPort(bool reusePort, int port = 0)
     address.sin_port = htons(quint16(port));
     if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
         ::listen(fd, 1) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-int connectTo(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(quint16(port));
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
         ::close(fd);
         return -1;
     }
@@ -179,7 +166,7 @@ void ServerTest::refusesConnectionsWithoutTheKey()
     QVERIFY(server.start());
     if (keyCutShort)
         sent = server.key().left(EngineKey::size - 1);
-    const int intruder = connectTo(server.port());
+    const int intruder = connectLoopback(server.port());
     QVERIFY(intruder >= 0);
     ::send(intruder, sent.constData(), size_t(sent.size()), MSG_NOSIGNAL);
     if (!staysSilent)
