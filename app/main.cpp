@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "app/SystemInfo.h"
 #include "client/ServerConnection.h"
+#include "discovery/AdvertisingThread.h"
 #include "media/PathCacheWork.h"
 #include "search/SearchEngineProcess.h"
 #include "search/SearchSockets.h"
@@ -87,6 +88,10 @@ void connectSearchEngine(MyGlobalObject *global, SearchEngineProcess &engineProc
                      &ServerSearch::expectEngine, Qt::DirectConnection);
     QObject::connect(&engineProcess, &SearchEngineProcess::sigStatusChanged, global,
                      &MyGlobalObject::setSearchStatus);
+    QObject::connect(&engineProcess, &SearchEngineProcess::sigStatusChanged, global,
+                     [global](const QString &text, bool unavailable) {
+                         global->reportProblem("search", unavailable ? text : QString());
+                     });
     QObject::connect(global, &MyGlobalObject::searchFolderChanged, &engineProcess,
                      [&engineProcess] { engineProcess.setFolder(searchFolder()); });
 }
@@ -110,6 +115,16 @@ void connectWindow(MyGlobalObject *global, PathCacheWork &cacheWorker, SearchWor
                      Qt::QueuedConnection);
     QObject::connect(&searchWorker, &SearchWork::sigSearchDone, global,
                      &MyGlobalObject::onSearchDone, Qt::QueuedConnection);
+}
+
+void connectPhones(ServerConnection &phoneListener, MyGlobalObject *global)
+{
+    QObject::connect(&phoneListener, &ServerConnection::sigConnected, global,
+                     &MyGlobalObject::onClientConnected);
+    QObject::connect(&phoneListener, &ServerConnection::sigDisConnected, global,
+                     &MyGlobalObject::onClientDisConnected);
+    QObject::connect(&phoneListener, &ServerConnection::sigLoginRefused, global,
+                     &MyGlobalObject::onLoginRefused);
 }
 
 void loadWindow(QQmlApplicationEngine &engine, MyGlobalObject *global)
@@ -145,18 +160,23 @@ int main(int argc, char *argv[])
     SearchEngineProcess engineProcess;
     startEngineListener(app, engineListener, &engineThread, engineProcess);
 
+    // Runs, paused, until the process ends; the window's switch resumes it.
+    AdvertisingThread advertiser;
+    advertiser.start(QThread::InheritPriority);
+
     QGuiApplication::setWindowIcon(QIcon(appDir + "/logo.png"));
     initResources();
+    MyGlobalObject global(advertiser);
     QQmlApplicationEngine engine;
     exitWhenScreenFails(engine, app);
-    MyGlobalObject *global = MyGlobalObject::instance();
-    connectWindow(global, cacheWorker, searchWorker);
-    connectSearchEngine(global, engineProcess, engineListener);
-    loadWindow(engine, global);
+    connectWindow(&global, cacheWorker, searchWorker);
+    connectSearchEngine(&global, engineProcess, engineListener);
+    loadWindow(engine, &global);
 
     logSystemInformation();
     engineProcess.setFolder(searchFolder());
     auto *phoneListener = new ServerConnection;
+    connectPhones(*phoneListener, &global);
     phoneListener->startListening();
 
     const int exitCode = app.exec();

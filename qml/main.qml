@@ -24,6 +24,11 @@ Window {
         }
     }
 
+    AccountsPanel {
+        id: accountsPanel
+        objectName: "accountsPanel"
+    }
+
     FileDialog {
         id: fileDialog
         objectName: "fileDialog"
@@ -154,6 +159,105 @@ Window {
                                                          : myGlobalObject.searchFolder
                 color: myGlobalObject.searchFolder === "" ? "red" : "black"
             }
+
+            // What a phone checks to be sure it talks to this server: the SHA-256
+            // fingerprint of the certificate, 64 hex digits in two lines of eight groups.
+            Text {
+                text: "Certificate Fingerprint (SHA-256)"
+                color: "black"
+            }
+            Text {
+                id: fingerprintText
+                objectName: "fingerprintText"
+                width: 300
+                topPadding: -6
+                font.family: "monospace"
+                font.pixelSize: 12
+                textFormat: Text.PlainText
+                readonly property string fingerprint: myGlobalObject.certificateFingerprint
+                text: fingerprint === "" ? "No certificate: phones cannot connect."
+                                         : fingerprint.substring(0, 39) + "\n" + fingerprint.substring(40)
+                color: fingerprint === "" ? "red" : "black"
+            }
+
+            // Where to point a phone when it does not find the server by itself.
+            RowLayout {
+                width: root.width - 20
+                Text {
+                    Layout.alignment: Qt.AlignTop
+                    text: "Address"
+                    color: "black"
+                }
+                Column {
+                    Layout.fillWidth: true
+                    Repeater {
+                        model: myGlobalObject.lanAddresses
+                        Text {
+                            objectName: "addressLine"
+                            width: parent.width
+                            horizontalAlignment: Text.AlignRight
+                            elide: Text.ElideLeft
+                            textFormat: Text.PlainText
+                            text: modelData
+                            color: "black"
+                        }
+                    }
+                    Text {
+                        objectName: "noAddressLine"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignRight
+                        visible: myGlobalObject.lanAddresses.length === 0
+                        text: "No network"
+                        color: "red"
+                    }
+                }
+            }
+
+            RowLayout {
+                width: root.width - 20
+                Text {
+                    id: accountCountText
+                    objectName: "accountCountText"
+                    Layout.fillWidth: true
+                    readonly property int count: myGlobalObject.accounts.count
+                    text: count === 0 ? "No Accounts" : count === 1 ? "1 Account" : count + " Accounts"
+                    color: "black"
+                }
+                Button {
+                    id: accountsButton
+                    objectName: "accountsButton"
+                    Layout.preferredWidth: 90
+                    Layout.preferredHeight: 30
+                    text: "Accounts"
+                    font.pixelSize: 10
+                    onClicked: accountsPanel.open()
+                }
+            }
+
+            Text {
+                id: openAccessWarning
+                objectName: "openAccessWarning"
+                width: 300
+                visible: myGlobalObject.accounts.count === 0
+                wrapMode: Text.WordWrap
+                text: "Any phone on your network can connect. Add an account to choose who gets in."
+                color: "red"
+            }
+
+            // Failures the user must act on, one line each.
+            Repeater {
+                model: myGlobalObject.problems
+                Text {
+                    objectName: "problemLine"
+                    width: 300
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    text: modelData
+                    color: "red"
+                }
+            }
         }
     }
 
@@ -199,6 +303,7 @@ Window {
                 objectName: "emailAddress"
                 x: 8
                 y: 8
+                textFormat: Text.PlainText
                 text: model.name
                 color: model.name === "Unknown Device" ? "red" : "green"
             }
@@ -207,6 +312,7 @@ Window {
                 objectName: "ipAddress"
                 x: 8
                 y: emailAddress.y + emailAddress.height + 2
+                textFormat: Text.PlainText
                 text: model.ip
                 color: model.name === "Unknown Device" ? "red" : "green"
             }
@@ -341,6 +447,7 @@ Window {
         visible: text !== ""
         elide: Text.ElideRight
         font.pixelSize: 11
+        textFormat: Text.PlainText // a reason may quote a file name or an engine's message
         text: myGlobalObject.searchStatus
         color: myGlobalObject.searchUnavailable ? "red" : "#606060"
     }
@@ -381,6 +488,8 @@ Window {
                 width: resultRow.ListView.view.width - 30
                 wrapMode: Text.Wrap
                 font.bold: true
+                // Document text, never markup: a document must not style or load anything.
+                textFormat: Text.PlainText
                 text: model.fmtname
             }
             Text {
@@ -391,6 +500,7 @@ Window {
                 width: resultRow.ListView.view.width - 30
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
+                textFormat: Text.PlainText
                 text: model.ip
             }
             MouseArea {

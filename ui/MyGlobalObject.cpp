@@ -3,6 +3,8 @@
 #include "app/ConfigFile.h"
 #include "app/Settings.h"
 #include "client/ConnectionCount.h"
+#include "ui/CertificateFingerprint.h"
+#include "ui/LanAddresses.h"
 #include "ui/SearchResultRows.h"
 
 #include <QDateTime>
@@ -10,22 +12,34 @@
 #include <QDesktopServices>
 #include <QSysInfo>
 
+#include <algorithm>
+
 namespace {
 // Searches closer together than this are dropped: the search box reports the same
 // text again when it loses focus right after Enter.
 constexpr qint64 searchSpacingMs = 1000;
+constexpr int addressRefreshMs = 5000;
+// The source of the problem line about saving the configuration.
+const QString configSource = QStringLiteral("config");
 } // namespace
 
-MyGlobalObject *MyGlobalObject::instance()
+MyGlobalObject::MyGlobalObject(AdvertisingThread &advertiser, QObject *parent)
+    : QObject(parent), searchFolder(::searchFolder()), advertiser(advertiser),
+      clock(&QDateTime::currentMSecsSinceEpoch),
+      fingerprint(::certificateFingerprint(certFolder + "/server-cert.pem")),
+      addressSource(&interfaceAddresses)
 {
-    static MyGlobalObject *const single = new MyGlobalObject;
-    return single;
+    refreshAddresses();
+    connect(&accounts, &AccountModel::sigSaved, this,
+            [this](const QString &problem) { reportProblem(configSource, problem); });
+    connect(&addressTimer, &QTimer::timeout, this, &MyGlobalObject::refreshAddresses);
+    addressTimer.start(addressRefreshMs);
 }
 
-MyGlobalObject::MyGlobalObject()
-    : searchFolder(::searchFolder()), clock(&QDateTime::currentMSecsSinceEpoch)
+void MyGlobalObject::setAddressSource(AddressSource source)
 {
-    advertiser.start(QThread::InheritPriority);
+    addressSource = std::move(source);
+    refreshAddresses();
 }
 
 void MyGlobalObject::setSearchFolder(const QString &folder)
@@ -34,7 +48,9 @@ void MyGlobalObject::setSearchFolder(const QString &folder)
     if (folder == searchFolder)
         return;
     searchFolder = folder;
-    saveConfig(folder);
+    QString problem;
+    saveConfig(folder, &problem);
+    reportProblem(configSource, problem);
     emit searchFolderChanged();
 }
 
@@ -70,6 +86,14 @@ QString MyGlobalObject::serverName() const
 QString MyGlobalObject::serverID() const
 {
     return getDeviceId();
+}
+
+QStringList MyGlobalObject::problems() const
+{
+    QStringList texts;
+    for (const auto &line : problemLines)
+        texts << line.second;
+    return texts;
 }
 
 void MyGlobalObject::doSomething(const QString &text)
@@ -110,6 +134,11 @@ void MyGlobalObject::onClientDisConnected(const QString &name, const QString &ad
     connectionCount.store(clients.rowCount());
 }
 
+void MyGlobalObject::onLoginRefused(const QString &name, const QString &address)
+{
+    refusedLogins.add({name, address, QDateTime::fromMSecsSinceEpoch(clock())});
+}
+
 void MyGlobalObject::doSearch(const QString &text)
 {
     if (text.isEmpty())
@@ -148,4 +177,29 @@ void MyGlobalObject::setSearchStatus(const QString &text, bool unavailable)
     searchStatusText = text;
     searchIsUnavailable = unavailable;
     emit searchStatusChanged();
+}
+
+void MyGlobalObject::reportProblem(const QString &source, const QString &text)
+{
+    const auto line = std::find_if(problemLines.begin(), problemLines.end(),
+                                   [&source](const auto &line) { return line.first == source; });
+    const bool listed = line != problemLines.end();
+    if ((listed ? line->second : QString()) == text)
+        return;
+    if (!listed)
+        problemLines.append({source, text});
+    else if (text.isEmpty())
+        problemLines.erase(line);
+    else
+        line->second = text;
+    emit problemsChanged();
+}
+
+void MyGlobalObject::refreshAddresses()
+{
+    const QStringList lines = connectLines(addressSource(), ::mediaPort);
+    if (lines == addressLines)
+        return;
+    addressLines = lines;
+    emit lanAddressesChanged();
 }
