@@ -98,36 +98,33 @@ Window {
                     text: disSwitch.checked ? "Discovery ON" : "Discovery OFF"
                     color: "black"
                 }
-                Switch {
+                PanelSwitch {
                     id: disSwitch
                     objectName: "disSwitch"
-                    implicitWidth: 40
-                    implicitHeight: 20
-                    Layout.preferredWidth: 40
-                    Layout.preferredHeight: 20
-                    Material.accent: Material.Green
-                    checked: false
+                    // Off unless the program was started with discovery on.
+                    checked: myGlobalObject.advertising
                     onToggled: checked ? myGlobalObject.startAdvertising()
                                        : myGlobalObject.stopAdvertising()
+                }
+            }
 
-                    indicator: Rectangle {
-                        implicitWidth: 30
-                        implicitHeight: 16
-                        x: disSwitch.leftPadding
-                        y: parent.height / 2 - height / 2
-                        radius: 8
-                        color: disSwitch.checked ? "#69c4fa" : "#a0a0a0"
-                        border.color: disSwitch.checked ? "#69c4fa" : "#cccccc"
-
-                        Rectangle {
-                            x: disSwitch.checked ? parent.width - width : 0
-                            width: 16
-                            height: 16
-                            radius: 8
-                            color: disSwitch.down ? "#cccccc" : "#ffffff"
-                            border.color: disSwitch.checked ? (disSwitch.down ? "#17a81a" : "#69c4fa")
-                                                            : "#999999"
-                        }
+            RowLayout {
+                width: root.width - 20
+                Text {
+                    id: loginStartLabel
+                    objectName: "loginStartLabel"
+                    Layout.fillWidth: true
+                    text: "Start at login"
+                    color: "black"
+                }
+                PanelSwitch {
+                    id: loginStartSwitch
+                    objectName: "loginStartSwitch"
+                    checked: myGlobalObject.startAtLogin
+                    onToggled: {
+                        myGlobalObject.startAtLogin = checked
+                        // Shows what was done: the entry may not have been writable.
+                        checked = Qt.binding(function () { return myGlobalObject.startAtLogin })
                     }
                 }
             }

@@ -53,6 +53,7 @@ SearchEngineProcess::SearchEngineProcess(const Timing &timing, QObject *parent)
       backoff(timing.firstRetryMs, timing.longestRetryMs, timing.healthyMs)
 {
     relaunchTimer.setSingleShot(true);
+    relaunchTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire a little early
     connect(&relaunchTimer, &QTimer::timeout, this, &SearchEngineProcess::launch);
 }
 

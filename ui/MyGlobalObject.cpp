@@ -7,6 +7,7 @@
 #include "ui/LanAddresses.h"
 #include "ui/SearchResultRows.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDesktopServices>
@@ -25,7 +26,7 @@ const QString configSource = QStringLiteral("config");
 
 MyGlobalObject::MyGlobalObject(AdvertisingThread &advertiser, QObject *parent)
     : QObject(parent), searchFolder(::searchFolder()), advertiser(advertiser),
-      clock(&QDateTime::currentMSecsSinceEpoch),
+      autostart(QCoreApplication::applicationFilePath()), clock(&QDateTime::currentMSecsSinceEpoch),
       fingerprint(::certificateFingerprint(certFolder + "/server-cert.pem")),
       addressSource(&interfaceAddresses)
 {
@@ -40,6 +41,16 @@ void MyGlobalObject::setAddressSource(AddressSource source)
 {
     addressSource = std::move(source);
     refreshAddresses();
+}
+
+void MyGlobalObject::setStartAtLogin(bool on)
+{
+    if (on)
+        autostart.write(isAdvertising());
+    else
+        autostart.remove();
+    // Also when nothing changed, so that a switch the user turned follows what is on disk.
+    emit startAtLoginChanged();
 }
 
 void MyGlobalObject::setSearchFolder(const QString &folder)
@@ -114,12 +125,21 @@ void MyGlobalObject::doBrowse(const QUrl &url)
 
 void MyGlobalObject::startAdvertising()
 {
-    advertiser.paused = false;
+    if (advertiser.paused.exchange(false))
+        onAdvertisingChanged();
 }
 
 void MyGlobalObject::stopAdvertising()
 {
-    advertiser.paused = true;
+    if (!advertiser.paused.exchange(true))
+        onAdvertisingChanged();
+}
+
+void MyGlobalObject::onAdvertisingChanged()
+{
+    if (autostart.exists())
+        autostart.write(isAdvertising());
+    emit advertisingChanged();
 }
 
 void MyGlobalObject::onClientConnected(const QString &name, const QString &address)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AutostartEntry.h"
 #include "discovery/AdvertisingThread.h"
 #include "ui/AccountModel.h"
 #include "ui/ClientModel.h"
@@ -19,7 +20,8 @@
 #include <functional>
 
 // The window's view of the server: its identity, certificate fingerprint and addresses,
-// the search folder, the discovery switch, the accounts and refused logins, the
+// the search folder, the discovery and start-at-login switches, the accounts and
+// refused logins, the
 // connected phones, the search results and the problems the user must act on. Exposed
 // to the screens as "myGlobalObject"; its slots run on the GUI thread.
 class MyGlobalObject : public QObject
@@ -39,6 +41,9 @@ class MyGlobalObject : public QObject
     Q_PROPERTY(QString searchStatus READ searchStatus NOTIFY searchStatusChanged)
     // Whether document search is unavailable; searchStatus then says why.
     Q_PROPERTY(bool searchUnavailable READ searchUnavailable NOTIFY searchStatusChanged)
+    Q_PROPERTY(bool advertising READ isAdvertising NOTIFY advertisingChanged)
+    Q_PROPERTY(
+        bool startAtLogin READ startsAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
     // Failures the user must act on, one sentence each, in the order they first arose.
     Q_PROPERTY(QStringList problems READ problems NOTIFY problemsChanged)
     // What a phone can check that it talks to this server; empty without a certificate.
@@ -66,6 +71,12 @@ public:
     void setClock(Clock newClock) { clock = std::move(newClock); }
     // Replaces where the machine's addresses come from and reads them at once; for tests.
     void setAddressSource(AddressSource source);
+
+    // Whether the desktop session starts this program at login (its autostart entry).
+    bool startsAtLogin() const { return autostart.exists(); }
+    // Writes or removes the autostart entry. The copy started at login announces itself
+    // when discovery is on: the entry follows the discovery switch while it exists.
+    void setStartAtLogin(bool on);
 
     void setSearchFolder(const QString &folder);
     void setCounter(int value);
@@ -98,6 +109,8 @@ signals:
     void serverNameChanged();
     void serverIDChanged();
     void searchStatusChanged();
+    void advertisingChanged();
+    void startAtLoginChanged();
     void problemsChanged();
     void lanAddressesChanged();
 
@@ -122,9 +135,12 @@ public slots:
     void refreshAddresses();
 
 private:
+    void onAdvertisingChanged();
+
     QString searchFolder;
     int counter = 0;
     AdvertisingThread &advertiser;
+    AutostartEntry autostart;
     ClientModel clients;
     SearchResultModel searchResults;
     qint64 lastSearchMs = 0;

@@ -238,8 +238,9 @@ void ProcessTest::engineThatKeepsDyingIsLaunchedAgainWithGrowingPauses()
     engines.setFolder(dir->path());
     QTRY_VERIFY_WITH_TIMEOUT(launchedAt.size() >= 6, 20000);
 
-    // 50, 100, 200, 200 ms apart at least (the longest pause is 200 ms here).
-    const QList<qint64> least{50, 100, 200, 200, 200};
+    // 50, 100, 200, 200 ms apart at least (the longest pause is 200 ms here), give or
+    // take the timer's resolution.
+    const QList<qint64> least{45, 95, 195, 195, 195};
     for (int i = 0; i < least.size(); ++i)
         QVERIFY2(launchedAt[i + 1] - launchedAt[i] >= least[i], qPrintable(QString::number(i)));
     const QString reason = "the search engine stopped (exit status 1): no luck this time";
