@@ -3,6 +3,7 @@
 #include "app/QuitOnSignal.h"
 #include "app/SystemInfo.h"
 #include "client/ServerConnection.h"
+#include "media/MediaShutdown.h"
 #include "media/PathCacheWork.h"
 #include "search/SearchEngineProcess.h"
 #include "search/SearchSockets.h"
@@ -47,8 +48,10 @@ void quitAndWait(QThread *thread)
 void startCacheWorker(QCoreApplication &app, PathCacheWork &cacheWorker, QThread *cacheThread)
 {
     startWorkerThread(&cacheWorker, cacheThread);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit,
-                     [cacheThread] { quitAndWait(cacheThread); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [cacheThread] {
+        stopMediaWork();
+        quitAndWait(cacheThread);
+    });
     QMetaObject::invokeMethod(&cacheWorker, "loadCache", Qt::QueuedConnection);
 }
 

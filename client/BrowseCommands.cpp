@@ -7,11 +7,10 @@
 #include "client/MessageType.h"
 #include "media/FolderChange.h"
 #include "media/PathCache.h"
+#include "media/ServedFile.h"
 #include "media/SharedFolder.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cstring>
 #include <optional>
@@ -25,18 +24,13 @@ constexpr qint64 maxMessageSize = 0xFFFFFF;
 constexpr int recordHeaderSize = 11;
 constexpr int pathOnePrefixSize = 10;
 
-// The whole content of the file, or nothing when it cannot be read whole or would not
-// fit, together with its path prefix, in one message.
-std::optional<QByteArray> readWholeFile(const QString &path, int pathBytes)
+// The body of a PC_GET_PATH_ONE reply: the file's whole content, or nothing when it
+// cannot be read whole or would not fit, together with its path prefix, in one message.
+std::optional<QByteArray> fileBody(const ServedFile &file, int pathBytes)
 {
-    QFile file(path);
-    const qint64 limit = maxMessageSize - pathOnePrefixSize - pathBytes;
-    if (file.size() > limit || !file.open(QIODevice::ReadOnly))
+    if (file.size() > maxMessageSize - pathOnePrefixSize - pathBytes)
         return std::nullopt;
-    const QByteArray content = file.readAll();
-    if (content.size() != file.size() || content.size() > limit)
-        return std::nullopt;
-    return content;
+    return file.readAll();
 }
 
 // Writes one folder record at payload offset `offset`; returns the offset after it,
@@ -56,17 +50,37 @@ int writeRecord(ClientDataHandler &handler, int offset, const PathItem &item)
     return end;
 }
 
-void sendPathOne(ClientDataHandler &handler, const QString &path, const QByteArray &content)
+// Sends the file's time, path and content; false, with nothing sent, when the content
+// can't be sent whole.
+bool sendPathOne(ClientDataHandler &handler, const QString &path, const ServedFile &file)
 {
     const QByteArray pathBytes = path.toUtf8();
-    handler.writeU64(4, static_cast<quint64>(fileModifiedMs(path)));
+    if (pathBytes.size() > 0xFFFF)
+        return false;
+    const std::optional<QByteArray> content = fileBody(file, pathBytes.size());
+    if (!content)
+        return false;
+    handler.writeU64(4, static_cast<quint64>(file.modifiedMs()));
     handler.writeU16(4 + 8, static_cast<quint16>(pathBytes.size()));
     std::memcpy(handler.payload() + pathOnePrefixSize, pathBytes.constData(), pathBytes.size());
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE: path " << path
-             << ", size " << content.size() << ", total "
-             << content.size() + pathBytes.size() + pathOnePrefixSize;
-    handler.sendReply(PC_GET_PATH_ONE, pathOnePrefixSize + pathBytes.size(), content);
+             << ", size " << content->size() << ", total "
+             << content->size() + pathBytes.size() + pathOnePrefixSize;
+    handler.sendReply(PC_GET_PATH_ONE, pathOnePrefixSize + pathBytes.size(), *content);
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE done";
+    return true;
+}
+
+// The pictures among the entries just sent, whose thumbnails the phone asks for next.
+QStringList picturesOf(const QVector<PathItem> &items, int count)
+{
+    QStringList pictures;
+    for (int i = 0; i < count; ++i) {
+        const PathItem &item = items.at(i);
+        if (item.type == File && isPictureName(item.path))
+            pictures.append(item.path);
+    }
+    return pictures;
 }
 
 void sendNothing(ClientDataHandler &handler)
@@ -76,34 +90,34 @@ void sendNothing(ClientDataHandler &handler)
     handler.sendReply(PC_GET_PATH_ONE, 0);
 }
 
+// The reply names the file by the checked path it was read from.
 void sendExplicitPath(ClientDataHandler &handler, const QString &path)
 {
-    const std::optional<QByteArray> content =
-        isInsideFolder(path, searchFolder()) && QFileInfo::exists(path)
-            ? readWholeFile(path, path.toUtf8().size())
-            : std::nullopt;
-    if (content)
-        sendPathOne(handler, path, *content);
-    else
+    const std::optional<QString> checked = sharedPath(path, searchFolder());
+    const std::optional<ServedFile> file = checked ? openServedFile(*checked) : std::nullopt;
+    if (!file || !sendPathOne(handler, *checked, *file))
         sendNothing(handler);
 }
 
+// A stream made for another shared folder than the current one is over: the phone
+// learns so from the empty reply and asks for a new list.
 void sendNextInStream(ClientDataHandler &handler)
 {
+    if (handler.pathListFolder != searchFolder())
+        handler.pathList.clear();
     while (handler.pathIndex < handler.pathList.size()) {
         const QString path = handler.pathList.at(handler.pathIndex);
         qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE: total "
                  << handler.pathList.size() << ", now " << handler.pathIndex << " " << path;
         ++handler.pathIndex;
-        if (!QFileInfo::exists(path)) {
+        const std::optional<ServedFile> file = openServedFile(path);
+        if (!file) {
             qDebug() << "ClientConnection::onReadReady " << threadId()
                      << " PC_GET_PATH_ONE: skip not exist " << path;
             continue;
         }
-        if (const auto content = readWholeFile(path, path.toUtf8().size())) {
-            sendPathOne(handler, path, *content);
+        if (sendPathOne(handler, path, *file))
             return;
-        }
         qDebug() << "ClientConnection::onReadReady " << threadId()
                  << " PC_GET_PATH_ONE: skip unreadable or too large " << path;
     }
@@ -132,6 +146,7 @@ void getPathList(ClientDataHandler &handler)
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST "
              << searchFolder();
     handler.pathList.clear();
+    handler.pathListFolder = searchFolder();
     getPathCache(handler.pathList);
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST: found "
              << handler.pathList.size();
@@ -143,12 +158,18 @@ void getPathListStart(ClientDataHandler &handler)
 {
     if (!AccessControl::checkToken(handler, " PC_GET_PATH_LIST_START reject client ip "))
         return;
-    if (handler.getMsgSize() > 8) {
+    const QString root = searchFolder();
+    const bool newListing = handler.getMsgSize() > 8;
+    if (newListing) {
         const QString folder = handler.payloadText(8);
         qDebug() << "ClientConnection::onReadReady " << threadId()
                  << " PC_GET_PATH_LIST_START: path " << folder;
-        handler.pendingItems =
-            isInsideFolder(folder, searchFolder()) ? listFolder(folder) : QVector<PathItem>();
+        const std::optional<QString> checked = sharedPath(folder, root);
+        handler.pendingItems = checked ? listFolder(*checked) : QVector<PathItem>();
+        handler.pendingFolder = root;
+    } else if (handler.pendingFolder != root) {
+        // Listed in another shared folder than the current one: the phone starts again.
+        handler.pendingItems.clear();
     }
     const int batchSize = std::min<int>(handler.pendingItems.size(), maxBatch);
     int offset = 1;
@@ -160,12 +181,13 @@ void getPathListStart(ClientDataHandler &handler)
             break;
         offset = next;
     }
-    handler.pendingItems.remove(0, written);
     handler.payload()[0] = static_cast<char>(written);
     handler.sendReply(PC_GET_PATH_LIST_START, offset);
     qDebug() << "ClientConnection::onReadReady " << threadId()
              << " PC_GET_PATH_LIST_START: written " << 4 + offset << ", item " << written
              << ", batchSize " << batchSize;
+    handler.thumbnails.prefetch(picturesOf(handler.pendingItems, written), newListing);
+    handler.pendingItems.remove(0, written);
 }
 
 void getPathOne(ClientDataHandler &handler)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/PathItem.h"
+#include "media/ThumbnailTicket.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -57,6 +58,10 @@ public:
     QStringList pathList;
     int pathIndex = 0;
     QVector<PathItem> pendingItems;
+    // The shared folders pathList and pendingItems were made for.
+    QString pathListFolder;
+    QString pendingFolder;
+    ThumbnailTicket thumbnails;
     QString name;
     QString address;
     std::optional<quint64> token;

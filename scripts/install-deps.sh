@@ -4,7 +4,7 @@
 # when something is missing.
 set -eu
 
-packages="cmake g++ make openssl
+packages="cmake g++ make openssl pkg-config libjpeg-dev libdeflate-dev zlib1g-dev
 qtbase5-dev qtdeclarative5-dev qtquickcontrols2-5-dev
 qml-module-qtquick2 qml-module-qtquick-controls2 qml-module-qtquick-templates2
 qml-module-qtquick-layouts qml-module-qtquick-window2 qml-module-qtquick-dialogs

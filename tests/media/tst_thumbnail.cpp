@@ -19,7 +19,7 @@ private slots:
     void notAPicture();
     void cacheEviction_data();
     void cacheEviction();
-    void cacheReplacesEntry();
+    void cacheKeyedByContent();
 };
 
 static bool isRed(QRgb pixel)
@@ -140,6 +140,10 @@ void ThumbnailTest::exifOrientation_data()
     QTest::newRow("upside down") << QSize(1000, 750) << 3 << QSize(512, 384) << "right";
     QTest::newRow("upright") << QSize(1000, 750) << 1 << QSize(512, 384) << "left";
     QTest::newRow("turned right, small") << QSize(300, 200) << 6 << QSize(200, 300) << "top";
+    QTest::newRow("mirrored") << QSize(1000, 750) << 2 << QSize(512, 384) << "right";
+    QTest::newRow("flipped") << QSize(1000, 750) << 4 << QSize(512, 384) << "left";
+    QTest::newRow("transposed") << QSize(1000, 750) << 5 << QSize(384, 512) << "top";
+    QTest::newRow("transversed") << QSize(1000, 750) << 7 << QSize(384, 512) << "bottom";
 }
 
 void ThumbnailTest::exifOrientation()
@@ -207,38 +211,52 @@ void ThumbnailTest::cacheEviction_data()
                                               << "p0";
 }
 
+static ThumbnailKey keyFor(const QString &path)
+{
+    return {path, 1000, 10};
+}
+
 void ThumbnailTest::cacheEviction()
 {
     QFETCH(QString, touched);
     QFETCH(QString, evicted);
     ThumbnailCache cache;
     for (int i = 0; i < 1000; ++i)
-        cache.insert(QStringLiteral("p%1").arg(i), QByteArray::number(i));
+        cache.insert(keyFor(QStringLiteral("p%1").arg(i)), QByteArray::number(i));
     QByteArray bytes;
     if (!touched.isEmpty())
-        QVERIFY(cache.lookup(touched, bytes));
-    cache.insert("p1000", "1000");
+        QVERIFY(cache.lookup(keyFor(touched), bytes));
+    cache.insert(keyFor("p1000"), "1000");
 
     for (int i = 0; i <= 1000; ++i) {
         const QString path = QStringLiteral("p%1").arg(i);
         bytes.clear();
-        const bool kept = cache.lookup(path, bytes);
+        const bool kept = cache.lookup(keyFor(path), bytes);
         QVERIFY2(kept == (path != evicted), qPrintable(path));
         QCOMPARE(bytes, kept ? QByteArray::number(i) : QByteArray());
     }
 }
 
-void ThumbnailTest::cacheReplacesEntry()
+// A picture is known by its path, time and size: edited in place, it is another one,
+// which takes the place of the old one.
+void ThumbnailTest::cacheKeyedByContent()
 {
-    thumbnailCache.insert("/pics/a.png", "first");
-    thumbnailCache.insert("/pics/a.png", "second");
+    ThumbnailCache cache;
+    cache.insert({"/pics/a.png", 1000, 10}, "first");
     QByteArray bytes;
-    QVERIFY(thumbnailCache.lookup("/pics/a.png", bytes));
+    QVERIFY(cache.lookup({"/pics/a.png", 1000, 10}, bytes));
+    QCOMPARE(bytes, QByteArray("first"));
+    bytes[0] = 'F';
+    QVERIFY(cache.lookup({"/pics/a.png", 1000, 10}, bytes));
+    QCOMPARE(bytes, QByteArray("first"));
+    QVERIFY(!cache.lookup({"/pics/a.png", 2000, 10}, bytes));
+    QVERIFY(!cache.lookup({"/pics/a.png", 1000, 11}, bytes));
+    QVERIFY(!cache.lookup({"/pics/b.png", 1000, 10}, bytes));
+
+    cache.insert({"/pics/a.png", 2000, 12}, "second");
+    QVERIFY(cache.lookup({"/pics/a.png", 2000, 12}, bytes));
     QCOMPARE(bytes, QByteArray("second"));
-    bytes[0] = 'S';
-    QVERIFY(thumbnailCache.lookup("/pics/a.png", bytes));
-    QCOMPARE(bytes, QByteArray("second"));
-    QVERIFY(!thumbnailCache.lookup("/pics/b.png", bytes));
+    QVERIFY(!cache.lookup({"/pics/a.png", 1000, 10}, bytes));
 }
 
 QTEST_GUILESS_MAIN(ThumbnailTest)
