@@ -28,25 +28,24 @@ int readPort(const QJsonObject &object, const QString &key)
     return static_cast<int>(number);
 }
 
-void readWhiteList(const QJsonArray &entries)
+QVector<Account> readWhiteList(const QJsonArray &entries)
 {
-    whiteList.clear();
+    QVector<Account> accounts;
     for (const QJsonValue &entry : entries) {
         const QJsonArray pair = entry.toArray();
         if (pair.isEmpty())
             continue;
         const QString user = pair.at(0).toString();
-        whiteList << user;
         if (pair.size() == 1) {
-            whiteList << QString();
+            accounts.append({user, QString()});
             qDebug() << "add to while list user:" << user;
             continue;
         }
-        const QString password = pair.at(1).toString();
-        whiteList << password;
+        accounts.append({user, pair.at(1).toString()});
         qDebug() << "add to while list user: " << user;
         qDebug() << "add to while list pass: " << passwordMask;
     }
+    return accounts;
 }
 
 void applyConfig(const QJsonObject &config)
@@ -58,15 +57,64 @@ void applyConfig(const QJsonObject &config)
     searchLang = config.value("search_lang").toString();
     searchPort = readPort(config, "search_port");
     javaPath = config.value("java_path").toString();
-    readWhiteList(config.value("while_list").toArray());
+    whiteList.setAccounts(readWhiteList(config.value("while_list").toArray()));
 }
 
-QJsonArray whiteListPairs()
+QJsonArray whiteListPairs(const QVector<Account> &accounts)
 {
     QJsonArray pairs;
-    for (int i = 0; i + 1 < whiteList.size(); i += 2)
-        pairs.append(QJsonArray{whiteList.at(i), whiteList.at(i + 1)});
+    for (const Account &account : accounts)
+        pairs.append(QJsonArray{account.userName, account.password});
     return pairs;
+}
+
+// Writes all of `bytes`, resuming after short writes; false once the file takes no more,
+// with the file's error saying why.
+bool writeAll(QSaveFile &file, const QByteArray &bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0)
+            return false;
+        written += count;
+    }
+    return true;
+}
+
+bool failSave(const QString &reason, QString *problem)
+{
+    qWarning() << "Cannot write config file" << configPath << reason;
+    if (problem)
+        *problem = QStringLiteral("Cannot write the settings file %1: %2").arg(configPath, reason);
+    return false;
+}
+
+bool writeConfig(const QString &folder, const QVector<Account> &accounts, QString *problem)
+{
+    const QJsonObject config{
+        {"dicovery_address", discoveryAddress},
+        {"dicovery_port", discoveryPort},
+        {"media_port", mediaPort},
+        {"search_folder", folder},
+        {"search_lang", searchLang},
+        {"search_port", searchPort},
+        {"java_path", javaPath},
+        {"while_list", whiteListPairs(accounts)},
+    };
+    QSaveFile file(configPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failSave(file.errorString(), problem);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray bytes = QJsonDocument(config).toJson();
+    if (!writeAll(file, bytes)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return failSave(reason, problem);
+    }
+    if (!file.commit())
+        return failSave(file.errorString(), problem);
+    return true;
 }
 
 } // namespace
@@ -93,32 +141,16 @@ void loadConfig(const QString &applicationDir)
     applyConfig(document.object());
 }
 
-bool saveConfig(const QString &folder)
+bool saveConfig(const QString &folder, QString *problem)
 {
     storeSearchFolder(folder);
-    const QJsonObject config{
-        {"dicovery_address", discoveryAddress},
-        {"dicovery_port", discoveryPort},
-        {"media_port", mediaPort},
-        {"search_folder", folder},
-        {"search_lang", searchLang},
-        {"search_port", searchPort},
-        {"java_path", javaPath},
-        {"while_list", whiteListPairs()},
-    };
-    QSaveFile file(configPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        qWarning() << "Cannot write config file" << configPath << file.errorString();
+    return writeConfig(folder, whiteList.accounts(), problem);
+}
+
+bool saveWhiteList(const QVector<Account> &accounts, QString *problem)
+{
+    if (!writeConfig(searchFolder(), accounts, problem))
         return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = QJsonDocument(config).toJson();
-    // QSaveFile does not notice every short write by itself, so check the count too.
-    if (file.write(bytes) != bytes.size())
-        file.cancelWriting();
-    if (!file.commit()) {
-        qWarning() << "Cannot write config file" << configPath << file.errorString();
-        return false;
-    }
+    whiteList.setAccounts(accounts);
     return true;
 }

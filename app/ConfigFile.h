@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WhiteList.h"
+
 #include <QString>
 
 // Reads the settings from appDir + "/config" and establishes the device id kept in
@@ -9,5 +11,10 @@ void loadConfig(const QString &applicationDir);
 // Sets the search folder and rewrites the whole configuration file. The new file
 // replaces the old one atomically and is readable by the owner only (it holds the
 // white-list passwords). Returns false when the file could not be written; the old
-// file is then left as it was.
-bool saveConfig(const QString &folder);
+// file is then left as it was, and `problem`, when given, says why in words for the user.
+bool saveConfig(const QString &folder, QString *problem = nullptr);
+
+// Rewrites the configuration file, like saveConfig(), with `accounts` as its white list,
+// and puts them in force only once the file is written. On failure the white list in
+// memory and the file both stay as they were.
+bool saveWhiteList(const QVector<Account> &accounts, QString *problem = nullptr);

@@ -10,7 +10,7 @@ int mediaPort;
 QString searchLang;
 int searchPort;
 QString javaPath;
-QStringList whiteList;
+WhiteList whiteList;
 QString deviceId;
 QString configPath;
 QString certFolder;
@@ -52,7 +52,7 @@ void resetSettings()
     searchLang.clear();
     searchPort = 12010;
     javaPath.clear();
-    whiteList.clear();
+    whiteList.setAccounts({});
     deviceId.clear();
     configPath.clear();
     certFolder.clear();

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "app/WhiteList.h"
+
 #include <QString>
-#include <QStringList>
 
 // Process-wide settings. They are written once by loadConfig() on the main thread
 // before any other thread exists and are read-only afterwards, except the search
 // folder, which the window may replace at any time and which is therefore reached
-// only through searchFolder() / storeSearchFolder().
+// only through searchFolder() / storeSearchFolder(), and the white list, which the
+// window may replace too and which guards itself.
 
 extern QString appDir;
 extern QString discoveryAddress;
@@ -15,7 +17,7 @@ extern int mediaPort;
 extern QString searchLang;
 extern int searchPort;
 extern QString javaPath;
-extern QStringList whiteList; // user name, password, user name, password, ...
+extern WhiteList whiteList;
 extern QString deviceId;
 extern QString configPath;
 extern QString certFolder;

@@ -10,8 +10,8 @@ namespace {
 
 void printWhiteList()
 {
-    for (int i = 0; i + 1 < whiteList.size(); i += 2)
-        qInfo() << whiteList.at(i) << ", " << passwordMask;
+    for (const QString &user : whiteList.userNames())
+        qInfo() << user << ", " << passwordMask;
 }
 
 } // namespace

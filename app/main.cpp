@@ -1,8 +1,12 @@
+#include "app/CommandLine.h"
 #include "app/ConfigFile.h"
+#include "app/InstanceLock.h"
 #include "app/LogHandler.h"
+#include "app/LogRetention.h"
 #include "app/QuitOnSignal.h"
 #include "app/SystemInfo.h"
 #include "client/ServerConnection.h"
+#include "discovery/AdvertisingThread.h"
 #include "media/MediaShutdown.h"
 #include "media/PathCacheWork.h"
 #include "search/SearchEngineProcess.h"
@@ -11,18 +15,32 @@
 #include "search/ServerSearch.h"
 #include "ui/MyGlobalObject.h"
 #include "ui/Resources.h"
+#include "ui/TrayIcon.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDebug>
+#include <QFileInfo>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QSystemTrayIcon>
 #include <QThread>
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
 namespace {
 
 const QUrl mainScreen(QStringLiteral("qrc:/main.qml"));
+
+// The folder of the executable, as QCoreApplication::applicationDirPath() reports it,
+// known before the application object exists.
+QString executableDir()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+}
 
 void prepareProcess()
 {
@@ -31,6 +49,49 @@ void prepareProcess()
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QCoreApplication::setOrganizationName("Tollivar");
     QCoreApplication::setOrganizationDomain("tollivar.app");
+    QGuiApplication::setDesktopFileName("app.tollivar.Tollivar");
+}
+
+// The exit status when another copy runs from this installation; it then touches no file.
+std::optional<int> refuseSecondCopy(InstanceLock &instanceLock)
+{
+    switch (instanceLock.take()) {
+    case InstanceLock::Outcome::Taken:
+        return std::nullopt;
+    case InstanceLock::Outcome::HeldByOther:
+        std::fprintf(stderr, "Tollivar is already running (process %lld)\n",
+                     static_cast<long long>(instanceLock.holder()));
+        return 1;
+    case InstanceLock::Outcome::Unavailable:
+        qWarning().noquote() << "Cannot take the lock file" << instanceLock.fileName() + ";"
+                             << "a second copy of Tollivar would not be stopped";
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool displayPresent()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// Without a window the program needs no display; a copy started at login on a desktop
+// without one runs that way too.
+std::unique_ptr<QCoreApplication> createApplication(int &argc, char *argv[],
+                                                    const LaunchOptions &options)
+{
+    if (options.headless || (options.atLogin && !displayPresent()))
+        return std::make_unique<QCoreApplication>(argc, argv);
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+// A copy started at login shows no window unless it can wait in the system tray.
+bool showsWindow(const LaunchOptions &options)
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) &&
+           (!options.atLogin || QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 void startWorkerThread(QObject *worker, QThread *thread)
@@ -100,23 +161,51 @@ void connectWindow(MyGlobalObject *global, PathCacheWork &cacheWorker, SearchWor
                      &MyGlobalObject::onSearchDone, Qt::QueuedConnection);
 }
 
-void loadWindow(QQmlApplicationEngine &engine, MyGlobalObject *global)
+void connectPhones(ServerConnection &phoneListener, MyGlobalObject *global)
+{
+    QObject::connect(&phoneListener, &ServerConnection::sigConnected, global,
+                     &MyGlobalObject::onClientConnected);
+    QObject::connect(&phoneListener, &ServerConnection::sigDisConnected, global,
+                     &MyGlobalObject::onClientDisConnected);
+    QObject::connect(&phoneListener, &ServerConnection::sigLoginRefused, global,
+                     &MyGlobalObject::onLoginRefused);
+}
+
+void loadWindow(QQmlApplicationEngine &engine, MyGlobalObject *global, bool hidden)
 {
     QQmlContext *context = engine.rootContext();
     context->setContextProperty("myGlobalObject", global);
     context->setContextProperty("nameModel", global->clientModel());
     context->setContextProperty("searchModel", global->searchResultModel());
+    if (hidden)
+        engine.setInitialProperties({{"visible", false}});
     engine.load(mainScreen);
+}
+
+// Where the desktop has a system tray, closing the window leaves the server running there.
+std::unique_ptr<TrayIcon> keepServingInTray(QQmlApplicationEngine &engine)
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable() || engine.rootObjects().isEmpty())
+        return nullptr;
+    auto *window = qobject_cast<QWindow *>(engine.rootObjects().constFirst());
+    return window ? std::make_unique<TrayIcon>(window, QGuiApplication::windowIcon()) : nullptr;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    LaunchOptions options;
+    if (const std::optional<int> answered = readCommandLine(argc, argv, options))
+        return *answered;
     prepareProcess();
-    QGuiApplication app(argc, argv);
-    const QString appDir = QCoreApplication::applicationDirPath();
+    const QString appDir = executableDir();
+    InstanceLock instanceLock(appDir);
+    if (const std::optional<int> refused = refuseSecondCopy(instanceLock))
+        return *refused;
+    const std::unique_ptr<QCoreApplication> app = createApplication(argc, argv, options);
     openLogFile(appDir);
+    pruneLogFiles(appDir + "/../log");
     loadConfig(appDir);
     QuitOnSignal quitOnSignal;
 
@@ -126,26 +215,39 @@ int main(int argc, char *argv[])
     QThread searchThread;
     QThread engineThread;
     PathCacheWork cacheWorker;
-    startCacheWorker(app, cacheWorker, &cacheThread);
+    startCacheWorker(*app, cacheWorker, &cacheThread);
     SearchWork searchWorker;
-    startSearchWorker(app, searchWorker, &searchThread);
+    startSearchWorker(*app, searchWorker, &searchThread);
     ServerSearch engineListener;
-    startEngineListener(app, engineListener, &engineThread);
+    startEngineListener(*app, engineListener, &engineThread);
 
-    QGuiApplication::setWindowIcon(QIcon(appDir + "/logo.png"));
+    // Runs until the process ends, paused unless asked to announce from the start; the
+    // window's switch pauses and resumes it.
+    AdvertisingThread advertiser;
+    advertiser.paused = !options.discovery;
+    advertiser.start(QThread::InheritPriority);
+
     initResources();
-    QQmlApplicationEngine engine;
-    exitWhenScreenFails(engine, app);
-    MyGlobalObject *global = MyGlobalObject::instance();
-    connectWindow(global, cacheWorker, searchWorker);
-    loadWindow(engine, global);
+    MyGlobalObject global(advertiser);
+    connectWindow(&global, cacheWorker, searchWorker);
+    // Neither exists without a window.
+    std::optional<QQmlApplicationEngine> engine;
+    std::unique_ptr<TrayIcon> trayIcon;
+    if (showsWindow(options)) {
+        QGuiApplication::setWindowIcon(QIcon(appDir + "/logo.png"));
+        engine.emplace();
+        exitWhenScreenFails(*engine, *app);
+        loadWindow(*engine, &global, options.atLogin);
+        trayIcon = keepServingInTray(*engine);
+    }
 
     logSystemInformation();
     SearchEngineProcess::instance()->start();
     auto *phoneListener = new ServerConnection;
+    connectPhones(*phoneListener, &global);
     phoneListener->startListening();
 
-    const int exitCode = app.exec();
+    const int exitCode = app->exec();
     delete phoneListener;
     return exitCode;
 }

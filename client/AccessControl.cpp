@@ -1,5 +1,6 @@
 #include "client/AccessControl.h"
 
+#include "app/PasswordMask.h"
 #include "app/Settings.h"
 #include "app/ThreadId.h"
 #include "client/ClientDataHandler.h"
@@ -53,7 +54,8 @@ Credentials readCredentials(const ClientDataHandler &handler, const char *label)
         }
     }
     qDebug() << label << threadId() << "Connection request from user:" << credentials.userName;
-    qDebug() << label << threadId() << "Connection request from pass:" << credentials.digest;
+    // The digest logs a phone in as well as the password does: never show it.
+    qDebug() << label << threadId() << "Connection request from pass:" << passwordMask;
     return credentials;
 }
 
@@ -67,10 +69,12 @@ QString md5Hex(const QString &text)
 
 bool checkWhiteList(const QString &userName, const QString &digest)
 {
-    if (whiteList.isEmpty())
+    // One consistent copy: the window may replace the list while phones log in.
+    const QVector<Account> accounts = whiteList.accounts();
+    if (accounts.isEmpty())
         return true;
-    for (int i = 0; i + 1 < whiteList.size(); i += 2) {
-        if (whiteList.at(i) == userName && md5Hex(whiteList.at(i + 1)) == digest)
+    for (const Account &account : accounts) {
+        if (account.userName == userName && md5Hex(account.password) == digest)
             return true;
     }
     return false;
@@ -96,6 +100,7 @@ bool checkCredentials(ClientDataHandler &handler, const char *rejectText, quint8
     if (!checkWhiteList(credentials.userName, credentials.digest)) {
         qWarning() << "ClientConnection::onReadReady " << threadId() << rejectText
                    << credentials.userName << ", ip " << handler.peerText();
+        emit handler.sigLoginRefused(credentials.userName, handler.peerText());
         if (rejectReplyType != 0)
             sendRejection(handler, rejectReplyType);
         handler.abortConnection();
@@ -114,6 +119,7 @@ void getToken(ClientDataHandler &handler)
     handler.setClientInfo(credentials.userName);
     if (!checkWhiteList(credentials.userName, credentials.digest)) {
         qWarning() << "Reject user " << handler.name << " from " << handler.address;
+        emit handler.sigLoginRefused(handler.name, handler.address);
         sendRejection(handler, PC_GET_TOKEN);
         handler.abortConnection();
         return;

@@ -4,7 +4,6 @@
 #include "app/ThreadId.h"
 #include "client/ClientDataHandler.h"
 #include "client/ConnectionCount.h"
-#include "ui/MyGlobalObject.h"
 
 #include <QDebug>
 #include <QFile>
@@ -90,10 +89,9 @@ void ClientConnection::run()
         connect(socket, &QSslSocket::disconnected, this, &ClientConnection::onDisconnected);
     qDebug() << "ClientConnection::run " << threadId() << " peer " << connected;
     connect(socket, &QSslSocket::readyRead, handler, &ClientDataHandler::onReadReady);
-    MyGlobalObject *window = MyGlobalObject::instance();
-    connect(handler, &ClientDataHandler::sigConnected, window, &MyGlobalObject::onClientConnected);
-    connect(this, &ClientConnection::sigDisConnected, window,
-            &MyGlobalObject::onClientDisConnected);
+    // Queued to this object's thread, behind any login the phone made before it left.
+    connect(handler, &ClientDataHandler::sigConnected, this, &ClientConnection::sigConnected);
+    connect(handler, &ClientDataHandler::sigLoginRefused, this, &ClientConnection::sigLoginRefused);
 
     exec();
 

@@ -16,7 +16,10 @@ public:
     ~ClientConnection() override;
 
 signals:
+    // A login passed the white list; emitted on the thread that owns this object.
+    void sigConnected(const QString &name, const QString &address);
     void sigDisConnected(const QString &name, const QString &address);
+    void sigLoginRefused(const QString &name, const QString &address);
 
 public slots:
     void onDisconnected();

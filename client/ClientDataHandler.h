@@ -68,6 +68,8 @@ public:
 
 signals:
     void sigConnected(const QString &name, const QString &address);
+    // A credential check refused the user name `name` from `address`.
+    void sigLoginRefused(const QString &name, const QString &address);
 
 public slots:
     void onReadReady();

@@ -9,10 +9,18 @@ void MyTcpServer::incomingConnection(qintptr socketDescriptor)
 {
     auto *connection = new ClientConnection(socketDescriptor);
     connect(connection, &QThread::finished, connection, &QObject::deleteLater);
+    connect(connection, &ClientConnection::sigConnected, this, &MyTcpServer::sigConnected);
+    connect(connection, &ClientConnection::sigDisConnected, this, &MyTcpServer::sigDisConnected);
+    connect(connection, &ClientConnection::sigLoginRefused, this, &MyTcpServer::sigLoginRefused);
     connection->start(QThread::InheritPriority);
 }
 
-ServerConnection::ServerConnection() : server(new MyTcpServer(this)) {}
+ServerConnection::ServerConnection() : server(new MyTcpServer(this))
+{
+    connect(server, &MyTcpServer::sigConnected, this, &ServerConnection::sigConnected);
+    connect(server, &MyTcpServer::sigDisConnected, this, &ServerConnection::sigDisConnected);
+    connect(server, &MyTcpServer::sigLoginRefused, this, &ServerConnection::sigLoginRefused);
+}
 
 ServerConnection::~ServerConnection()
 {

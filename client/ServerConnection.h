@@ -10,10 +10,17 @@ class MyTcpServer : public QTcpServer
 public:
     using QTcpServer::QTcpServer;
 
+signals:
+    void sigConnected(const QString &name, const QString &address);
+    void sigDisConnected(const QString &name, const QString &address);
+    void sigLoginRefused(const QString &name, const QString &address);
+
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 };
 
+// Owns the listener and reports, on its own thread, every phone that logs in and every
+// connection that ends.
 class ServerConnection : public QObject
 {
     Q_OBJECT
@@ -24,6 +31,12 @@ public:
     // Listens on every local address on the media port; false when that fails.
     bool startListening();
     quint16 port() const { return server->serverPort(); }
+
+signals:
+    void sigConnected(const QString &name, const QString &address);
+    void sigDisConnected(const QString &name, const QString &address);
+    // A phone's user name or password was refused.
+    void sigLoginRefused(const QString &name, const QString &address);
 
 private:
     MyTcpServer *server;

@@ -1,19 +1,31 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QList>
+#include <QNetworkInterface>
 #include <QSemaphore>
+#include <QSet>
+#include <QString>
 #include <QThread>
 #include <QUdpSocket>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 
-// Sends the identity record to the discovery multicast group every two seconds
-// while not paused. Starts paused. The program lets it run until the process ends;
-// destroying it stops the thread first.
+// Sends the identity record to the discovery multicast group once per interval on
+// every network the desktop is on, while not paused. Starts paused. The program lets
+// it run until the process ends; destroying it stops the thread first.
 class AdvertisingThread : public QThread
 {
 public:
-    AdvertisingThread();
+    using Interval = std::chrono::milliseconds;
+    // The interfaces to send on, asked afresh before every round.
+    using InterfaceList = std::function<QList<QNetworkInterface>()>;
+
+    static constexpr Interval defaultInterval{2000};
+
+    explicit AdvertisingThread(Interval interval = defaultInterval, InterfaceList interfaces = {});
     ~AdvertisingThread() override;
 
     std::atomic<bool> paused{true};
@@ -22,8 +34,18 @@ protected:
     void run() override;
 
 private:
+    void announce(const QByteArray &record, quint16 destinationPort);
+    // Empty when the record left on `network`, otherwise the reason it did not.
+    QString sendOn(const QNetworkInterface &network, const QByteArray &record,
+                   quint16 destinationPort);
+    void noteOutcome(const QString &network, const QString &failure);
+
     QUdpSocket udpSocket;
     QHostAddress groupAddress;
     int port;
+    Interval interval;
+    InterfaceList interfaces;
+    // Interfaces whose last send failed; each failure is reported once, not every round.
+    QSet<QString> failingNetworks;
     QSemaphore stopRequest;
 };

@@ -24,6 +24,11 @@ Window {
         }
     }
 
+    AccountsPanel {
+        id: accountsPanel
+        objectName: "accountsPanel"
+    }
+
     FileDialog {
         id: fileDialog
         objectName: "fileDialog"
@@ -93,36 +98,33 @@ Window {
                     text: disSwitch.checked ? "Discovery ON" : "Discovery OFF"
                     color: "black"
                 }
-                Switch {
+                PanelSwitch {
                     id: disSwitch
                     objectName: "disSwitch"
-                    implicitWidth: 40
-                    implicitHeight: 20
-                    Layout.preferredWidth: 40
-                    Layout.preferredHeight: 20
-                    Material.accent: Material.Green
-                    checked: false
+                    // Off unless the program was started with discovery on.
+                    checked: myGlobalObject.advertising
                     onToggled: checked ? myGlobalObject.startAdvertising()
                                        : myGlobalObject.stopAdvertising()
+                }
+            }
 
-                    indicator: Rectangle {
-                        implicitWidth: 30
-                        implicitHeight: 16
-                        x: disSwitch.leftPadding
-                        y: parent.height / 2 - height / 2
-                        radius: 8
-                        color: disSwitch.checked ? "#69c4fa" : "#a0a0a0"
-                        border.color: disSwitch.checked ? "#69c4fa" : "#cccccc"
-
-                        Rectangle {
-                            x: disSwitch.checked ? parent.width - width : 0
-                            width: 16
-                            height: 16
-                            radius: 8
-                            color: disSwitch.down ? "#cccccc" : "#ffffff"
-                            border.color: disSwitch.checked ? (disSwitch.down ? "#17a81a" : "#69c4fa")
-                                                            : "#999999"
-                        }
+            RowLayout {
+                width: root.width - 20
+                Text {
+                    id: loginStartLabel
+                    objectName: "loginStartLabel"
+                    Layout.fillWidth: true
+                    text: "Start at login"
+                    color: "black"
+                }
+                PanelSwitch {
+                    id: loginStartSwitch
+                    objectName: "loginStartSwitch"
+                    checked: myGlobalObject.startAtLogin
+                    onToggled: {
+                        myGlobalObject.startAtLogin = checked
+                        // Shows what was done: the entry may not have been writable.
+                        checked = Qt.binding(function () { return myGlobalObject.startAtLogin })
                     }
                 }
             }
@@ -153,6 +155,105 @@ Window {
                 text: myGlobalObject.searchFolder === "" ? "Please select search folder."
                                                          : myGlobalObject.searchFolder
                 color: myGlobalObject.searchFolder === "" ? "red" : "black"
+            }
+
+            // What a phone checks to be sure it talks to this server: the SHA-256
+            // fingerprint of the certificate, 64 hex digits in two lines of eight groups.
+            Text {
+                text: "Certificate Fingerprint (SHA-256)"
+                color: "black"
+            }
+            Text {
+                id: fingerprintText
+                objectName: "fingerprintText"
+                width: 300
+                topPadding: -6
+                font.family: "monospace"
+                font.pixelSize: 12
+                textFormat: Text.PlainText
+                readonly property string fingerprint: myGlobalObject.certificateFingerprint
+                text: fingerprint === "" ? "No certificate: phones cannot connect."
+                                         : fingerprint.substring(0, 39) + "\n" + fingerprint.substring(40)
+                color: fingerprint === "" ? "red" : "black"
+            }
+
+            // Where to point a phone when it does not find the server by itself.
+            RowLayout {
+                width: root.width - 20
+                Text {
+                    Layout.alignment: Qt.AlignTop
+                    text: "Address"
+                    color: "black"
+                }
+                Column {
+                    Layout.fillWidth: true
+                    Repeater {
+                        model: myGlobalObject.lanAddresses
+                        Text {
+                            objectName: "addressLine"
+                            width: parent.width
+                            horizontalAlignment: Text.AlignRight
+                            elide: Text.ElideLeft
+                            textFormat: Text.PlainText
+                            text: modelData
+                            color: "black"
+                        }
+                    }
+                    Text {
+                        objectName: "noAddressLine"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignRight
+                        visible: myGlobalObject.lanAddresses.length === 0
+                        text: "No network"
+                        color: "red"
+                    }
+                }
+            }
+
+            RowLayout {
+                width: root.width - 20
+                Text {
+                    id: accountCountText
+                    objectName: "accountCountText"
+                    Layout.fillWidth: true
+                    readonly property int count: myGlobalObject.accounts.count
+                    text: count === 0 ? "No Accounts" : count === 1 ? "1 Account" : count + " Accounts"
+                    color: "black"
+                }
+                Button {
+                    id: accountsButton
+                    objectName: "accountsButton"
+                    Layout.preferredWidth: 90
+                    Layout.preferredHeight: 30
+                    text: "Accounts"
+                    font.pixelSize: 10
+                    onClicked: accountsPanel.open()
+                }
+            }
+
+            Text {
+                id: openAccessWarning
+                objectName: "openAccessWarning"
+                width: 300
+                visible: myGlobalObject.accounts.count === 0
+                wrapMode: Text.WordWrap
+                text: "Any phone on your network can connect. Add an account to choose who gets in."
+                color: "red"
+            }
+
+            // Failures the user must act on, one line each.
+            Repeater {
+                model: myGlobalObject.problems
+                Text {
+                    objectName: "problemLine"
+                    width: 300
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    text: modelData
+                    color: "red"
+                }
             }
         }
     }
@@ -199,6 +300,7 @@ Window {
                 objectName: "emailAddress"
                 x: 8
                 y: 8
+                textFormat: Text.PlainText
                 text: model.name
                 color: model.name === "Unknown Device" ? "red" : "green"
             }
@@ -207,6 +309,7 @@ Window {
                 objectName: "ipAddress"
                 x: 8
                 y: emailAddress.y + emailAddress.height + 2
+                textFormat: Text.PlainText
                 text: model.ip
                 color: model.name === "Unknown Device" ? "red" : "green"
             }

@@ -4,13 +4,25 @@
 # when something is missing.
 set -eu
 
-packages="cmake g++ make openssl pkg-config libjpeg-dev libdeflate-dev zlib1g-dev
+# Build: compiler, CMake, Qt (Core, Gui, Widgets, Network, Qml, Quick, Quick Controls 2),
+# and openssl for the certificates.
+# Window: the QML modules its screens import. The folder dialog's own screen also needs
+# Quick Controls 1; the Qt.labs modules it imports come with qml-module-qtquick-dialogs,
+# as the Controls 2 templates come with qml-module-qtquick-controls2. Fonts for the
+# window drawn off screen in the tests.
+# Thumbnails: libjpeg (decoding shrunk in the DCT), libdeflate and zlib (PNG), found
+# through pkg-config.
+# Search engine: the Java runtime and compiler, and the libraries it is built against.
+# Tests: the desktop entry and AppStream validators, and ip for the test networks.
+packages="cmake g++ make openssl
+pkg-config libjpeg-dev libdeflate-dev zlib1g-dev
 qtbase5-dev qtdeclarative5-dev qtquickcontrols2-5-dev
-qml-module-qtquick2 qml-module-qtquick-controls2 qml-module-qtquick-templates2
+qml-module-qtquick2 qml-module-qtquick-controls2
 qml-module-qtquick-layouts qml-module-qtquick-window2 qml-module-qtquick-dialogs
-qml-module-qtquick-controls qml-module-qt-labs-folderlistmodel qml-module-qt-labs-settings
+qml-module-qtquick-controls
 fonts-dejavu-core
 openjdk-17-jdk-headless liblucene8-java libpdfbox2-java libapache-poi-java libgoogle-gson-java
+desktop-file-utils appstream iproute2
 ${EXTRA_PACKAGES:-}"
 
 missing=""

@@ -4,29 +4,54 @@
 #include "app/Settings.h"
 #include "client/ConnectionCount.h"
 #include "search/SearchEngineProcess.h"
+#include "ui/CertificateFingerprint.h"
+#include "ui/LanAddresses.h"
 #include "ui/SearchResultRows.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QSysInfo>
 
+#include <algorithm>
+
 namespace {
 // Searches closer together than this are dropped: the search box reports the same
 // text again when it loses focus right after Enter.
 constexpr qint64 searchSpacingMs = 1000;
+constexpr int addressRefreshMs = 5000;
+// The source of the problem line about saving the configuration.
+const QString configSource = QStringLiteral("config");
 } // namespace
 
-MyGlobalObject *MyGlobalObject::instance()
+MyGlobalObject::MyGlobalObject(AdvertisingThread &advertiser, QObject *parent)
+    : QObject(parent), searchFolder(::searchFolder()), advertiser(advertiser),
+      autostart(QCoreApplication::applicationFilePath()), clock(&QDateTime::currentMSecsSinceEpoch),
+      fingerprint(::certificateFingerprint(certFolder + "/server-cert.pem")),
+      addressSource(&interfaceAddresses)
 {
-    static MyGlobalObject *const single = new MyGlobalObject;
-    return single;
+    refreshAddresses();
+    connect(&accounts, &AccountModel::sigSaved, this,
+            [this](const QString &problem) { reportProblem(configSource, problem); });
+    connect(&addressTimer, &QTimer::timeout, this, &MyGlobalObject::refreshAddresses);
+    addressTimer.start(addressRefreshMs);
 }
 
-MyGlobalObject::MyGlobalObject()
-    : searchFolder(::searchFolder()), clock(&QDateTime::currentMSecsSinceEpoch)
+void MyGlobalObject::setAddressSource(AddressSource source)
 {
-    advertiser.start(QThread::InheritPriority);
+    addressSource = std::move(source);
+    refreshAddresses();
+}
+
+void MyGlobalObject::setStartAtLogin(bool on)
+{
+    if (on)
+        autostart.write(isAdvertising());
+    else
+        autostart.remove();
+    // Also when nothing changed, so that a switch the user turned follows what is on disk.
+    emit startAtLoginChanged();
 }
 
 void MyGlobalObject::setSearchFolder(const QString &folder)
@@ -36,7 +61,9 @@ void MyGlobalObject::setSearchFolder(const QString &folder)
         return;
     const bool firstFolder = searchFolder.isEmpty();
     searchFolder = folder;
-    saveConfig(folder);
+    QString problem;
+    saveConfig(folder, &problem);
+    reportProblem(configSource, problem);
     emit searchFolderChanged();
     if (firstFolder)
         SearchEngineProcess::instance()->start();
@@ -76,6 +103,14 @@ QString MyGlobalObject::serverID() const
     return getDeviceId();
 }
 
+QStringList MyGlobalObject::problems() const
+{
+    QStringList texts;
+    for (const auto &line : problemLines)
+        texts << line.second;
+    return texts;
+}
+
 void MyGlobalObject::doSomething(const QString &text)
 {
     qDebug().noquote() << "MyGlobalObject doSomething called with" << text;
@@ -94,12 +129,21 @@ void MyGlobalObject::doBrowse(const QUrl &url)
 
 void MyGlobalObject::startAdvertising()
 {
-    advertiser.paused = false;
+    if (advertiser.paused.exchange(false))
+        onAdvertisingChanged();
 }
 
 void MyGlobalObject::stopAdvertising()
 {
-    advertiser.paused = true;
+    if (!advertiser.paused.exchange(true))
+        onAdvertisingChanged();
+}
+
+void MyGlobalObject::onAdvertisingChanged()
+{
+    if (autostart.exists())
+        autostart.write(isAdvertising());
+    emit advertisingChanged();
 }
 
 void MyGlobalObject::onClientConnected(const QString &name, const QString &address)
@@ -112,6 +156,11 @@ void MyGlobalObject::onClientDisConnected(const QString &name, const QString &ad
 {
     clients.removeClient({name, address});
     connectionCount.store(clients.rowCount());
+}
+
+void MyGlobalObject::onLoginRefused(const QString &name, const QString &address)
+{
+    refusedLogins.add({name, address, QDateTime::fromMSecsSinceEpoch(clock())});
 }
 
 void MyGlobalObject::doSearch(const QString &text)
@@ -143,4 +192,29 @@ void MyGlobalObject::openFile(const QString &text)
 void MyGlobalObject::clearSearch()
 {
     searchResults.clear();
+}
+
+void MyGlobalObject::reportProblem(const QString &source, const QString &text)
+{
+    const auto line = std::find_if(problemLines.begin(), problemLines.end(),
+                                   [&source](const auto &line) { return line.first == source; });
+    const bool listed = line != problemLines.end();
+    if ((listed ? line->second : QString()) == text)
+        return;
+    if (!listed)
+        problemLines.append({source, text});
+    else if (text.isEmpty())
+        problemLines.erase(line);
+    else
+        line->second = text;
+    emit problemsChanged();
+}
+
+void MyGlobalObject::refreshAddresses()
+{
+    const QStringList lines = connectLines(addressSource(), ::mediaPort);
+    if (lines == addressLines)
+        return;
+    addressLines = lines;
+    emit lanAddressesChanged();
 }

@@ -1,18 +1,29 @@
 #pragma once
 
+#include "app/AutostartEntry.h"
 #include "discovery/AdvertisingThread.h"
+#include "ui/AccountModel.h"
 #include "ui/ClientModel.h"
+#include "ui/RefusedLoginModel.h"
 #include "ui/SearchResultModel.h"
 
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <QUrl>
+#include <QVector>
 
 #include <functional>
 
-// The window's view of the server: its identity, the search folder, the discovery
-// switch, the connected phones and the search results. Exposed to the screens as
-// "myGlobalObject"; its slots run on the GUI thread.
+// The window's view of the server: its identity, certificate fingerprint and addresses,
+// the search folder, the discovery and start-at-login switches, the accounts and
+// refused logins, the
+// connected phones, the search results and the problems the user must act on. Exposed
+// to the screens as "myGlobalObject"; its slots run on the GUI thread.
 class MyGlobalObject : public QObject
 {
     Q_OBJECT
@@ -26,18 +37,42 @@ class MyGlobalObject : public QObject
     Q_PROPERTY(int counter MEMBER counter WRITE setCounter NOTIFY counterChanged)
     Q_PROPERTY(QString serverName READ serverName WRITE ignoreServerName NOTIFY serverNameChanged)
     Q_PROPERTY(QString serverID READ serverID WRITE ignoreServerID NOTIFY serverIDChanged)
+    Q_PROPERTY(bool advertising READ isAdvertising NOTIFY advertisingChanged)
+    Q_PROPERTY(
+        bool startAtLogin READ startsAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
+    // Failures the user must act on, one sentence each, in the order they first arose.
+    Q_PROPERTY(QStringList problems READ problems NOTIFY problemsChanged)
+    // What a phone can check that it talks to this server; empty without a certificate.
+    Q_PROPERTY(QString certificateFingerprint READ certificateFingerprint CONSTANT)
+    // Where phones reach this server: "192.168.1.20 : 12004", one line per address.
+    Q_PROPERTY(QStringList lanAddresses READ lanAddresses NOTIFY lanAddressesChanged)
+    // The phone accounts (user names) and the logins they turned away.
+    Q_PROPERTY(AccountModel *accounts READ accountModel CONSTANT)
+    Q_PROPERTY(RefusedLoginModel *refusedLogins READ refusedLoginModel CONSTANT)
 
 public:
-    // Milliseconds since the epoch.
+    // Milliseconds since the epoch; spaces searches apart and dates refused logins.
     using Clock = std::function<qint64()>;
+    using AddressSource = std::function<QList<QHostAddress>()>;
 
-    static MyGlobalObject *instance();
+    // The discovery switch pauses and resumes advertiser, which the caller owns and runs.
+    explicit MyGlobalObject(AdvertisingThread &advertiser, QObject *parent = nullptr);
 
     ClientModel *clientModel() { return &clients; }
     SearchResultModel *searchResultModel() { return &searchResults; }
+    AccountModel *accountModel() { return &accounts; }
+    RefusedLoginModel *refusedLoginModel() { return &refusedLogins; }
     bool isAdvertising() const { return !advertiser.paused; }
     // Replaces the clock that spaces the searches apart; for tests.
     void setClock(Clock newClock) { clock = std::move(newClock); }
+    // Replaces where the machine's addresses come from and reads them at once; for tests.
+    void setAddressSource(AddressSource source);
+
+    // Whether the desktop session starts this program at login (its autostart entry).
+    bool startsAtLogin() const { return autostart.exists(); }
+    // Writes or removes the autostart entry. The copy started at login announces itself
+    // when discovery is on: the entry follows the discovery switch while it exists.
+    void setStartAtLogin(bool on);
 
     void setSearchFolder(const QString &folder);
     void setCounter(int value);
@@ -47,6 +82,9 @@ public:
     int mediaPort() const;
     QString serverName() const;
     QString serverID() const;
+    QStringList problems() const;
+    QString certificateFingerprint() const { return fingerprint; }
+    QStringList lanAddresses() const { return addressLines; }
 
     // The screens may write these properties; the settings stay as they are.
     void ignoreDiscoveryAddress(const QString &) {}
@@ -64,6 +102,10 @@ signals:
     void counterChanged();
     void serverNameChanged();
     void serverIDChanged();
+    void advertisingChanged();
+    void startAtLoginChanged();
+    void problemsChanged();
+    void lanAddressesChanged();
 
 public slots:
     void doSomething(const QString &text);
@@ -72,19 +114,34 @@ public slots:
     void stopAdvertising();
     void onClientConnected(const QString &name, const QString &address);
     void onClientDisConnected(const QString &name, const QString &address);
+    void onLoginRefused(const QString &name, const QString &address);
     void doSearch(const QString &text);
     void onSearchDone(const QByteArray &result);
     void openFile(const QString &text);
     void clearSearch();
+    // Shows `text` as the problem of `source` (a word such as "config"), in place of the
+    // one it had; an empty text clears it.
+    void reportProblem(const QString &source, const QString &text);
+    // Reads the machine's addresses again; a timer calls it every few seconds, so the
+    // window follows a change of network.
+    void refreshAddresses();
 
 private:
-    MyGlobalObject();
+    void onAdvertisingChanged();
 
     QString searchFolder;
     int counter = 0;
-    AdvertisingThread advertiser;
+    AdvertisingThread &advertiser;
+    AutostartEntry autostart;
     ClientModel clients;
     SearchResultModel searchResults;
     qint64 lastSearchMs = 0;
     Clock clock;
+    QVector<QPair<QString, QString>> problemLines; // source, text
+    QString fingerprint;
+    AddressSource addressSource;
+    QStringList addressLines;
+    QTimer addressTimer;
+    AccountModel accounts;
+    RefusedLoginModel refusedLogins;
 };

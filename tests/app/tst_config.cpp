@@ -1,6 +1,7 @@
 #include "app/ConfigFile.h"
 #include "app/DeviceId.h"
 #include "app/Settings.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/TestDirs.h"
 
 #include <QFile>
@@ -8,10 +9,21 @@
 #include <QJsonObject>
 #include <QtTest>
 
-#include <csignal>
 #include <random>
-#include <sys/resource.h>
 #include <sys/stat.h>
+
+namespace {
+
+// The white list as user name, password, user name, password, ...
+QStringList flatWhiteList()
+{
+    QStringList flat;
+    for (const Account &account : whiteList.accounts())
+        flat << account.userName << account.password;
+    return flat;
+}
+
+} // namespace
 
 class ConfigTest : public QObject
 {
@@ -25,6 +37,7 @@ private slots:
     void deviceIdMatchesSeedSequenceTwister();
     void saveWritesEightMembersOwnerOnly();
     void saveKeepsOldFileWhenWriteFails();
+    void whiteListTakesEffectOnceWritten();
 };
 
 void ConfigTest::readsSettings_data()
@@ -84,7 +97,7 @@ void ConfigTest::readsSettings()
     QCOMPARE(mediaPort, media);
     QCOMPARE(searchPort, search);
     QCOMPARE(searchFolder(), folder);
-    QCOMPARE(whiteList, users);
+    QCOMPARE(flatWhiteList(), users);
     QCOMPARE(configPath, dir->path() + "/config");
     QCOMPARE(certFolder, dir->path() + "/cert");
 }
@@ -161,20 +174,44 @@ void ConfigTest::saveKeepsOldFileWhenWriteFails()
     QVERIFY(writeFile(dir->filePath("config"), original));
     loadConfig(dir->path());
 
-    // A file size limit makes the write fail even for root.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = saved;
-    tiny.rlim_cur = 16;
-    setrlimit(RLIMIT_FSIZE, &tiny);
-    const bool written = saveConfig("/new");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    QString problem;
+    bool written = true;
+    {
+        const FileSizeLimit full(16);
+        written = saveConfig("/new", &problem);
+    }
 
     QVERIFY(!written);
+    QCOMPARE(problem, "Cannot write the settings file " + configPath + ": File too large");
     QCOMPARE(readFile(configPath), original);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList({"config", "id"}));
+}
+
+void ConfigTest::whiteListTakesEffectOnceWritten()
+{
+    auto dir = makeScratchDir();
+    const QByteArray original = R"({"search_folder":"/pics","while_list":[["a","1"]]})";
+    QVERIFY(writeFile(dir->filePath("config"), original));
+    loadConfig(dir->path());
+    const QVector<Account> both{{"a", "1"}, {"b", "2"}};
+
+    QString problem;
+    bool written = true;
+    {
+        const FileSizeLimit full(16);
+        written = saveWhiteList(both, &problem);
+    }
+    QVERIFY(!written);
+    QVERIFY(problem.startsWith("Cannot write the settings file"));
+    QCOMPARE(flatWhiteList(), (QStringList{"a", "1"}));
+    QCOMPARE(readFile(configPath), original);
+
+    QVERIFY(saveWhiteList(both));
+    QCOMPARE(flatWhiteList(), (QStringList{"a", "1", "b", "2"}));
+    const QJsonObject saved = QJsonDocument::fromJson(readFile(configPath)).object();
+    QCOMPARE(QJsonDocument(saved.value("while_list").toArray()).toJson(QJsonDocument::Compact),
+             QByteArray(R"([["a","1"],["b","2"]])"));
+    QCOMPARE(saved.value("search_folder").toString(), QString("/pics"));
 }
 
 QTEST_GUILESS_MAIN(ConfigTest)

@@ -4,7 +4,6 @@
 #include "tests/common/TestDirs.h"
 
 #include <QDir>
-#include <QTcpServer>
 #include <QtTest>
 
 // The real program with the real search engine: a phone logs in, fetches the shared
@@ -16,22 +15,13 @@ private slots:
     void phoneBrowsesAndSearchesTheSharedFolder();
 };
 
-namespace {
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-} // namespace
-
 void EndToEndTest::phoneBrowsesAndSearchesTheSharedFolder()
 {
     auto shared = makeScratchDir();
     QVERIFY(writeFile(shared->filePath("notes.txt"), "Feeding schedule for the zebrafish tank"));
     QVERIFY(writePicture(shared->filePath("pic.png"), QSize(16, 16), "png"));
-    const quint16 mediaPort = freePort();
-    const quint16 searchPort = freePort();
+    const quint16 mediaPort = ProgramRun::freePort();
+    const quint16 searchPort = ProgramRun::freePort();
     ProgramRun run(QString(R"({"media_port":%1,"search_port":%2,"search_folder":"%3"})")
                        .arg(mediaPort)
                        .arg(searchPort)

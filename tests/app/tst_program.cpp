@@ -11,6 +11,7 @@ class ProgramTest : public QObject
 private slots:
     void startsFromElsewhereLogsAndQuitsOnSigterm();
     void withoutLogFolderLogsToStandardError();
+    void keepsNewestTwentyLogFiles();
 };
 
 void ProgramTest::startsFromElsewhereLogsAndQuitsOnSigterm()
@@ -54,6 +55,28 @@ void ProgramTest::withoutLogFolderLogsToStandardError()
     errors += run.process().readAllStandardError();
     QVERIFY(errors.contains("---------- System Information -------------\n"));
     QVERIFY(!errors.contains("device not open"));
+}
+
+void ProgramTest::keepsNewestTwentyLogFiles()
+{
+    ProgramRun run(R"({"media_port":0,"search_port":0})");
+    const QDir logDir(run.appDir() + "/../log");
+    QStringList old;
+    for (int day = 1; day <= 25; ++day)
+        old << QString("log-202401%1-093000.txt").arg(day, 2, 10, QChar('0'));
+    for (const QString &name : old + QStringList{"log-notes.txt", "readme.txt"})
+        QVERIFY(writeFile(logDir.filePath(name), "old\n"));
+    run.start();
+    QVERIFY(run.waitForLog("-------------------------------------------"));
+
+    // The new file and the 19 newest of the old ones stay; files of other names too.
+    const QStringList kept = logDir.entryList(QDir::Files, QDir::Name);
+    QCOMPARE(kept.size(), 22);
+    QCOMPARE(kept.mid(0, 19), old.mid(6));
+    QVERIFY(kept.at(19).startsWith("log-20"));
+    QVERIFY(kept.at(19) > old.last());
+    QCOMPARE(kept.mid(20), QStringList({"log-notes.txt", "readme.txt"}));
+    QVERIFY(run.terminate());
 }
 
 QTEST_GUILESS_MAIN(ProgramTest)

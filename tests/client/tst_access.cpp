@@ -7,13 +7,15 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(Account)
+
 // White list, tokens and the rejections, through real TLS connections.
 class AccessTest : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init() { ::whiteList.clear(); }
+    void init() { ::whiteList.setAccounts({}); }
     void whiteList_data();
     void whiteList();
     void emptyWhiteListAdmitsUnknownDevice();
@@ -36,55 +38,59 @@ void AccessTest::initTestCase()
 
 void AccessTest::whiteList_data()
 {
-    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QVector<Account>>("list");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("digest");
     QTest::addColumn<bool>("accepted");
 
     const QString digest = AccessControl::md5Hex("pw");
-    const QStringList pair{"ann", "pw"};
-    QTest::newRow("empty list admits anyone") << QStringList() << "x"
+    const QVector<Account> pair{{"ann", "pw"}};
+    QTest::newRow("empty list admits anyone") << QVector<Account>() << "x"
                                               << "y" << true;
     QTest::newRow("user and lowercase digest") << pair << "ann" << digest << true;
     QTest::newRow("uppercase digest") << pair << "ann" << digest.toUpper() << false;
     QTest::newRow("password instead of digest") << pair << "ann"
                                                 << "pw" << false;
     QTest::newRow("user differs in case") << pair << "Ann" << digest << false;
-    QTest::newRow("second pair") << QStringList{"ann", "pw", "bob", "b"} << "bob"
-                                 << AccessControl::md5Hex("b") << true;
-    QTest::newRow("third entry has no partner") << QStringList{"ann", "pw", "eve"} << "eve"
-                                                << "" << false;
-    QTest::newRow("empty password matches empty digest") << QStringList{"kid", ""} << "kid"
+    const QVector<Account> two{{"ann", "pw"}, {"bob", "b"}};
+    QTest::newRow("second account") << two << "bob" << AccessControl::md5Hex("b") << true;
+    QTest::newRow("another account's password")
+        << two << "bob" << AccessControl::md5Hex("pw") << false;
+    const QVector<Account> kid{{"kid", ""}};
+    QTest::newRow("empty password matches empty digest") << kid << "kid"
                                                          << "" << true;
     QTest::newRow("empty password refuses a digest")
-        << QStringList{"kid", ""} << "kid" << AccessControl::md5Hex("x") << false;
+        << kid << "kid" << AccessControl::md5Hex("x") << false;
 }
 
 void AccessTest::whiteList()
 {
-    QFETCH(QStringList, list);
+    QFETCH(QVector<Account>, list);
     QFETCH(QString, user);
     QFETCH(QString, digest);
     QFETCH(bool, accepted);
-    ::whiteList = list;
+    ::whiteList.setAccounts(list);
     QCOMPARE(AccessControl::checkWhiteList(user, digest), accepted);
 }
 
 void AccessTest::emptyWhiteListAdmitsUnknownDevice()
 {
     MessageLog log;
+    QSignalSpy refused(&server->listener(), &ServerConnection::sigLoginRefused);
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
     QVERIFY(phone.login());
     QVERIFY(log.waitFor("Allow user  \"Unknown Device\"  from  \"127.0.0.1\""));
+    QCOMPARE(refused.count(), 0);
     QVERIFY(phone.token() <= 0xffffffffull);
     QVERIFY(phone.isConnected());
 }
 
 void AccessTest::rejectedTokenRequestIsAnsweredThenClosed()
 {
-    ::whiteList = QStringList{"ann", "pw"};
+    ::whiteList.setAccounts({{"ann", "pw"}});
     MessageLog log;
+    QSignalSpy refused(&server->listener(), &ServerConnection::sigLoginRefused);
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
     phone.send(20, PhoneClient::credentials("mallory", "pw") + QByteArray(20, 'z'));
@@ -95,11 +101,13 @@ void AccessTest::rejectedTokenRequestIsAnsweredThenClosed()
     QVERIFY(phone.waitForDisconnected(5000));
     QVERIFY(log.waitFor("Reject user  \"mallory\"  from  \"127.0.0.1\""));
     QVERIFY(log.waitFor("Disconnect user  \"mallory\"  from  \"127.0.0.1\""));
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused.first(), (QList<QVariant>{"mallory", "127.0.0.1"}));
 }
 
 void AccessTest::credentialsAreCutAtThePayloadEnd()
 {
-    ::whiteList = QStringList{"ab", ""};
+    ::whiteList.setAccounts({{"ab", ""}});
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
     // An earlier, longer message leaves bytes in the server's buffer; the short login
@@ -119,8 +127,9 @@ void AccessTest::credentialsAreCutAtThePayloadEnd()
 
 void AccessTest::credentialCommandRejectedWithoutPause()
 {
-    ::whiteList = QStringList{"ann", "pw"};
+    ::whiteList.setAccounts({{"ann", "pw"}});
     MessageLog log;
+    QSignalSpy refused(&server->listener(), &ServerConnection::sigLoginRefused);
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
     phone.send(3, PhoneClient::credentials("ann", "wrong"));
@@ -137,6 +146,9 @@ void AccessTest::credentialCommandRejectedWithoutPause()
     QVERIFY(!other.readFrame(100));
     QVERIFY(log.waitForFragment(" PC_GET_CURRENT_PATH reject client  \"ann\" , ip  "
                                 "\"127.0.0.1\""));
+    QTRY_COMPARE(refused.count(), 2);
+    for (const QList<QVariant> &arguments : refused)
+        QCOMPARE(arguments, (QList<QVariant>{"ann", "127.0.0.1"}));
 }
 
 void AccessTest::tokensAreFreshPerLoginAndConnection()

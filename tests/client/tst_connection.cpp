@@ -1,5 +1,4 @@
 #include "app/Settings.h"
-#include "client/ConnectionCount.h"
 #include "client/PeerAddress.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"
@@ -18,7 +17,7 @@ private slots:
     void peerAddressText_data();
     void peerAddressText();
     void silentPhoneLeavesEmptyDisconnectLine();
-    void loginAndDisconnectKeepTheClientCount();
+    void loginAndDisconnectReachTheListener();
     void slowCommandDoesNotHoldUpOtherPhones();
     void missingKeyRefusesTheConnection();
 
@@ -63,20 +62,25 @@ void ConnectionTest::silentPhoneLeavesEmptyDisconnectLine()
     QVERIFY(log.waitFor("Disconnect user  \"\"  from  \"\""));
 }
 
-void ConnectionTest::loginAndDisconnectKeepTheClientCount()
+void ConnectionTest::loginAndDisconnectReachTheListener()
 {
     MessageLog log;
+    QSignalSpy connected(&server->listener(), &ServerConnection::sigConnected);
+    QSignalSpy disconnected(&server->listener(), &ServerConnection::sigDisConnected);
     auto first = std::make_unique<PhoneClient>();
     auto second = std::make_unique<PhoneClient>();
     QVERIFY(first->connectTo(server->port()));
     QVERIFY(second->connectTo(server->port()));
     QVERIFY(first->login("pixel"));
     QVERIFY(second->login("pixel"));
-    // Same name from the same address is one row of the client list.
-    QVERIFY(QTest::qWaitFor([] { return connectionCount.load() == 1; }));
+    QTRY_COMPARE(connected.count(), 2);
+    const QVariantList pixel{"pixel", "127.0.0.1"};
+    QCOMPARE(connected.at(0), pixel);
+    QCOMPARE(connected.at(1), pixel);
     first.reset();
     QVERIFY(log.waitFor("Disconnect user  \"pixel\"  from  \"127.0.0.1\""));
-    QVERIFY(QTest::qWaitFor([] { return connectionCount.load() == 0; }));
+    QTRY_COMPARE(disconnected.count(), 1);
+    QCOMPARE(disconnected.at(0), pixel);
     second->send(2);
     QCOMPARE(second->readExactly(4), PhoneClient::header(2, 0));
 }

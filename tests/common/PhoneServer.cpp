@@ -2,13 +2,11 @@
 
 #include "app/Settings.h"
 #include "tests/common/TestDirs.h"
-#include "ui/MyGlobalObject.h"
 
 PhoneServer::PhoneServer(const QString &certificateFolder)
 {
     certFolder = certificateFolder.isEmpty() ? testCertDir() : certificateFolder;
     mediaPort = 0;
-    MyGlobalObject::instance();
     server = std::make_unique<ServerConnection>();
     server->startListening();
 }

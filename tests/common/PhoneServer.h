@@ -5,13 +5,14 @@
 #include <memory>
 
 // The real phone listener on an ephemeral loopback port, with the throwaway test
-// certificates. The window's global object exists, as in the program.
+// certificates.
 class PhoneServer
 {
 public:
     // `certificateFolder` defaults to the test certificates.
     explicit PhoneServer(const QString &certificateFolder = QString());
     quint16 port() const { return server->port(); }
+    ServerConnection &listener() { return *server; }
 
 private:
     std::unique_ptr<ServerConnection> server;

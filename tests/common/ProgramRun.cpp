@@ -2,11 +2,10 @@
 
 #include "tests/common/TestDirs.h"
 
-#include "tests/common/TestDirs.h"
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QThread>
 
 #include <csignal>
@@ -31,6 +30,13 @@ ProgramRun::~ProgramRun()
     }
 }
 
+quint16 ProgramRun::freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
 QString ProgramRun::appDir() const
 {
     return dir->filePath("bin");
@@ -48,13 +54,25 @@ void ProgramRun::installSearchEngine()
     QFile::copy(QStringLiteral(TOLLIVAR_BIN_DIR "/kesto.jar"), appDir() + "/kesto.jar");
 }
 
+QProcessEnvironment ProgramRun::environment() const
+{
+    const QProcessEnvironment set = proc.processEnvironment();
+    return set.isEmpty() ? QProcessEnvironment::systemEnvironment() : set;
+}
+
 void ProgramRun::setEnvironment(const QString &name, const QString &value)
 {
-    QProcessEnvironment environment = proc.processEnvironment();
-    if (environment.isEmpty())
-        environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(name, value);
-    proc.setProcessEnvironment(environment);
+    QProcessEnvironment changed = environment();
+    changed.insert(name, value);
+    proc.setProcessEnvironment(changed);
+}
+
+void ProgramRun::withoutDisplay()
+{
+    QProcessEnvironment changed = environment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_QUICK_BACKEND"})
+        changed.remove(name);
+    proc.setProcessEnvironment(changed);
 }
 
 void ProgramRun::start()

@@ -15,12 +15,18 @@ public:
     explicit ProgramRun(const QByteArray &config);
     ~ProgramRun();
 
+    // A TCP port on loopback that nothing listens on at the moment, for the configuration.
+    static quint16 freePort();
+
     QString appDir() const;
     // Copies the test certificates into the program's "cert" folder.
     void installCertificates();
     // Copies the search engine built beside the real program next to this copy.
     void installSearchEngine();
     void setEnvironment(const QString &name, const QString &value);
+    // Starts it as from a console with no display: no X11 or Wayland display and no Qt
+    // platform variables.
+    void withoutDisplay();
     void start();
     // Waits until the log holds a line containing `text`.
     bool waitForLog(const QString &text, int timeoutMs = 20000);
@@ -30,6 +36,9 @@ public:
     QProcess &process() { return proc; }
 
 private:
+    // The child's environment as set so far: this process's until changed.
+    QProcessEnvironment environment() const;
+
     std::unique_ptr<QTemporaryDir> dir;
     QProcess proc;
 };

@@ -1,9 +1,92 @@
 #include "app/Settings.h"
 #include "discovery/AdvertisingThread.h"
 #include "discovery/IdentityRecord.h"
+#include "tests/common/MessageLog.h"
+#include "tests/common/NetworkNamespace.h"
+#include "tests/common/ProgramRun.h"
+#include "tests/common/TestDirs.h"
 
+#include <QMap>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QSysInfo>
 #include <QUdpSocket>
 #include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QHostAddress group(QStringLiteral("239.255.43.21"));
+constexpr AdvertisingThread::Interval testInterval = 50ms;
+
+// A phone's view of the announcement: joined to the discovery group on the phones'
+// side of some networks, it notes on which one each datagram arrived.
+class PhoneSideListener
+{
+public:
+    bool listen(const QStringList &networks)
+    {
+        if (!socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+            return false;
+        for (const QString &network : networks) {
+            if (!socket.joinMulticastGroup(group, QNetworkInterface::interfaceFromName(network)))
+                return false;
+        }
+        return true;
+    }
+
+    quint16 port() const { return socket.localPort(); }
+
+    // Waits until each of `networks` has delivered `count` datagrams since the last clear.
+    bool waitForEach(const QStringList &networks, int count, int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                drain();
+                return std::all_of(networks.cbegin(), networks.cend(), [&](const QString &n) {
+                    return arrivals.value(n).size() >= count;
+                });
+            },
+            timeoutMs);
+    }
+
+    QList<QByteArray> arrivedOn(const QString &network)
+    {
+        drain();
+        return arrivals.value(network);
+    }
+
+    int total()
+    {
+        drain();
+        int sum = 0;
+        for (const QList<QByteArray> &datagrams : arrivals)
+            sum += datagrams.size();
+        return sum;
+    }
+
+    void clear()
+    {
+        drain();
+        arrivals.clear();
+    }
+
+private:
+    void drain()
+    {
+        while (socket.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = socket.receiveDatagram();
+            arrivals[QNetworkInterface::interfaceNameFromIndex(datagram.interfaceIndex())]
+                << datagram.data();
+        }
+    }
+
+    QUdpSocket socket;
+    QMap<QString, QList<QByteArray>> arrivals;
+};
+
+} // namespace
 
 class DiscoveryTest : public QObject
 {
@@ -11,7 +94,15 @@ class DiscoveryTest : public QObject
 private slots:
     void recordLayout_data();
     void recordLayout();
-    void advertiserSendsOnlyWhileUnpaused();
+    void announcesOnEveryNetworkWhileOn();
+    void skipsNetworkThatIsDownAndUsesItAgainWhenUp();
+    void failedNetworkDoesNotStopTheOthers();
+    void programWithDiscoveryOptionAnnouncesWithoutWindow();
+
+private:
+    // Inside the namespace: networks "a" and "b", a phone listening on both, and the
+    // settings aimed at it.
+    bool twoNetworksWithListener(PhoneSideListener &listener);
 };
 
 void DiscoveryTest::recordLayout_data()
@@ -48,33 +139,105 @@ void DiscoveryTest::recordLayout()
     QCOMPARE(record, expected);
 }
 
-// Multicast reception on loopback depends on the host's routing, so the advertiser is
-// pointed at a unicast loopback receiver: the send path is the same.
-void DiscoveryTest::advertiserSendsOnlyWhileUnpaused()
+bool DiscoveryTest::twoNetworksWithListener(PhoneSideListener &listener)
 {
-    QUdpSocket receiver;
-    QVERIFY(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    if (!NetworkNamespace::addNetwork("a", 1) || !NetworkNamespace::addNetwork("b", 2) ||
+        !listener.listen({"a1", "b1"}))
+        return false;
     resetSettings();
     deviceId = "77";
-    discoveryAddress = "127.0.0.1";
-    discoveryPort = receiver.localPort();
+    discoveryPort = listener.port();
+    return true;
+}
 
-    AdvertisingThread advertiser;
+void DiscoveryTest::announcesOnEveryNetworkWhileOn()
+{
+    RUN_IN_NETWORK_NAMESPACE();
+    PhoneSideListener listener;
+    QVERIFY(twoNetworksWithListener(listener));
+    AdvertisingThread advertiser(testInterval);
     advertiser.start();
-    QVERIFY(!receiver.waitForReadyRead(2500));
+    QTest::qWait(int(6 * testInterval.count()));
+    QCOMPARE(listener.total(), 0);
 
     advertiser.paused = false;
-    QList<QByteArray> datagrams;
-    while (datagrams.size() < 2 && receiver.waitForReadyRead(5000)) {
-        while (receiver.hasPendingDatagrams()) {
-            QByteArray datagram(int(receiver.pendingDatagramSize()), '\0');
-            receiver.readDatagram(datagram.data(), datagram.size());
-            datagrams << datagram;
-        }
+    QVERIFY(listener.waitForEach({"a1", "b1"}, 3));
+    for (const char *network : {"a1", "b1"}) {
+        for (const QByteArray &datagram : listener.arrivedOn(network))
+            QCOMPARE(datagram, IdentityRecord::current());
     }
-    QCOMPARE(datagrams.size(), 2);
-    QCOMPARE(datagrams.at(0), IdentityRecord::current());
-    QCOMPARE(datagrams.at(1), datagrams.at(0));
+
+    advertiser.paused = true;
+    QTest::qWait(int(2 * testInterval.count())); // a round already under way may finish
+    listener.clear();
+    QTest::qWait(int(6 * testInterval.count()));
+    QCOMPARE(listener.total(), 0);
+}
+
+void DiscoveryTest::skipsNetworkThatIsDownAndUsesItAgainWhenUp()
+{
+    RUN_IN_NETWORK_NAMESPACE();
+    PhoneSideListener listener;
+    QVERIFY(twoNetworksWithListener(listener));
+    AdvertisingThread advertiser(testInterval);
+    advertiser.paused = false;
+    advertiser.start();
+    QVERIFY(listener.waitForEach({"a1", "b1"}, 1));
+
+    QVERIFY(NetworkNamespace::setLinkUp("b0", false));
+    listener.clear();
+    QVERIFY(listener.waitForEach({"a1"}, 4));
+    QCOMPARE(listener.arrivedOn("b1").size(), 0);
+
+    // The interfaces are listed afresh every round: the network is used again at once.
+    QVERIFY(NetworkNamespace::setLinkUp("b0", true));
+    listener.clear();
+    QVERIFY(listener.waitForEach({"a1", "b1"}, 2));
+}
+
+// A network listed but unable to carry the datagram (here: taken down after being
+// listed) is reported once and never holds up the networks after it.
+void DiscoveryTest::failedNetworkDoesNotStopTheOthers()
+{
+    RUN_IN_NETWORK_NAMESPACE();
+    PhoneSideListener listener;
+    QVERIFY(twoNetworksWithListener(listener));
+    QVERIFY(NetworkNamespace::setLinkUp("b0", false));
+    MessageLog log;
+    AdvertisingThread advertiser(testInterval, [] {
+        return QList<QNetworkInterface>{QNetworkInterface::interfaceFromName("b0"),
+                                        QNetworkInterface::interfaceFromName("a0")};
+    });
+    advertiser.paused = false;
+    advertiser.start();
+    QVERIFY(listener.waitForEach({"a1"}, 5));
+
+    const QStringList failures = log.texts().filter("send adv msg failed on");
+    QCOMPARE(failures.size(), 1);
+    QVERIFY(failures.first().contains("\"b0\""));
+}
+
+void DiscoveryTest::programWithDiscoveryOptionAnnouncesWithoutWindow()
+{
+    RUN_IN_NETWORK_NAMESPACE();
+    PhoneSideListener listener;
+    QVERIFY(twoNetworksWithListener(listener));
+    ProgramRun run(QString(R"({"dicovery_address":"239.255.43.21","dicovery_port":%1,
+                               "media_port":0,"search_port":0})")
+                       .arg(listener.port())
+                       .toUtf8());
+    run.withoutDisplay();
+    run.process().setArguments({"--headless", "--discovery"});
+    run.start();
+    // The program's own interval: the first round leaves within two seconds of start-up.
+    QVERIFY(listener.waitForEach({"a1", "b1"}, 1, 20000));
+
+    const QString id = QString::fromUtf8(readFile(run.appDir() + "/id"));
+    QCOMPARE(listener.arrivedOn("a1").first(),
+             IdentityRecord::build(id, QSysInfo::prettyProductName()));
+    QCOMPARE(listener.arrivedOn("b1").first(), listener.arrivedOn("a1").first());
+    QVERIFY(run.terminate());
+    QCOMPARE(run.process().exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(DiscoveryTest)

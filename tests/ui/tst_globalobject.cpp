@@ -1,10 +1,12 @@
 #include "app/ConfigFile.h"
 #include "app/Settings.h"
 #include "client/ConnectionCount.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"
 #include "tests/common/UiOpenedUrls.h"
 #include "tests/common/UiSettings.h"
+#include "ui/LanAddresses.h"
 #include "ui/MyGlobalObject.h"
 
 #include <QFile>
@@ -33,12 +35,17 @@ private slots:
     void searchReplyFillsAndClearEmpties();
     void openFileHandsPathToDesktop();
     void advertisingSwitch();
+    void problemsKeepOneLinePerSource();
+    void folderThatCannotBeSavedIsAProblem();
+    void addressesFollowTheNetwork();
 
 private:
     QString configuredFolder() const;
     QStringList launches() const;
 
     std::unique_ptr<QTemporaryDir> scratch;
+    AdvertisingThread advertiser;
+    std::unique_ptr<MyGlobalObject> owned;
     MyGlobalObject *object = nullptr;
     std::unique_ptr<MessageLog> log;
     qint64 now = 0;
@@ -51,11 +58,11 @@ void GlobalObjectTest::initTestCase()
     scratch = makeScratchDir();
     QVERIFY(scratch->isValid());
     QVERIFY(prepareUiSettings(scratch->path()));
-    whiteList = QStringList{"anna", "secret-pass-9"};
+    whiteList.setAccounts({{"anna", "secret-pass-9"}});
     log->clear(); // no configuration file yet
 
-    object = MyGlobalObject::instance();
-    QCOMPARE(MyGlobalObject::instance(), object);
+    owned = std::make_unique<MyGlobalObject>(advertiser);
+    object = owned.get();
     QCOMPARE(object->property("searchFolder").toString(), QString());
     QCOMPARE(object->property("counter").toInt(), 0);
     QVERIFY(!object->isAdvertising());
@@ -284,6 +291,63 @@ void GlobalObjectTest::advertisingSwitch()
     QVERIFY(object->isAdvertising());
     object->stopAdvertising();
     QVERIFY(!object->isAdvertising());
+}
+
+void GlobalObjectTest::problemsKeepOneLinePerSource()
+{
+    QSignalSpy changed(object, &MyGlobalObject::problemsChanged);
+    object->reportProblem("search", "");
+    QCOMPARE(changed.count(), 0);
+
+    object->reportProblem("media port", "Port 12004 is taken");
+    object->reportProblem("search", "Search is unavailable");
+    object->reportProblem("media port", "Port 12004 is still taken");
+    object->reportProblem("search", "Search is unavailable");
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(object->property("problems").toStringList(),
+             (QStringList{"Port 12004 is still taken", "Search is unavailable"}));
+
+    object->reportProblem("media port", "");
+    QCOMPARE(object->problems(), QStringList{"Search is unavailable"});
+    object->reportProblem("search", "");
+    QCOMPARE(object->problems(), QStringList());
+    QCOMPARE(changed.count(), 5);
+}
+
+void GlobalObjectTest::folderThatCannotBeSavedIsAProblem()
+{
+    const QByteArray before = readFile(configPath);
+    const QString folder = scratch->filePath("unsaved");
+    {
+        const FileSizeLimit full(16);
+        object->setSearchFolder(folder);
+    }
+    QCOMPARE(readFile(configPath), before);
+    QCOMPARE(object->problems(),
+             QStringList{"Cannot write the settings file " + configPath + ": File too large"});
+    QCOMPARE(log->warnings().size(), 1);
+
+    object->setSearchFolder(scratch->filePath("saved"));
+    QCOMPARE(object->problems(), QStringList());
+    QCOMPARE(configuredFolder(), scratch->filePath("saved"));
+}
+
+void GlobalObjectTest::addressesFollowTheNetwork()
+{
+    QList<QHostAddress> network{QHostAddress("127.0.0.1"), QHostAddress("192.168.1.20")};
+    object->setAddressSource([&network] { return network; });
+    const QString port = QString::number(mediaPort);
+    QCOMPARE(object->property("lanAddresses").toStringList(),
+             QStringList{"192.168.1.20 : " + port});
+
+    QSignalSpy changed(object, &MyGlobalObject::lanAddressesChanged);
+    object->refreshAddresses();
+    QCOMPARE(changed.count(), 0);
+    network = {QHostAddress("10.0.0.7")};
+    object->refreshAddresses();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(object->lanAddresses(), QStringList{"10.0.0.7 : " + port});
+    object->setAddressSource(&interfaceAddresses);
 }
 
 QTEST_GUILESS_MAIN(GlobalObjectTest)

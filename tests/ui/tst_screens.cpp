@@ -1,11 +1,15 @@
 #include "app/Settings.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"
 #include "tests/common/UiOpenedUrls.h"
 #include "tests/common/UiSettings.h"
+#include "ui/CertificateFingerprint.h"
+#include "ui/LanAddresses.h"
 #include "ui/MyGlobalObject.h"
 #include "ui/Resources.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -44,6 +48,19 @@ QStringList rowTexts(QQuickItem *list, const QString &name)
     return result;
 }
 
+// The text of every item below root that has one.
+QStringList allTexts(QQuickItem *root)
+{
+    QStringList texts;
+    for (QQuickItem *child : root->childItems()) {
+        const QVariant text = child->property("text");
+        if (text.isValid())
+            texts << text.toString();
+        texts << allTexts(child);
+    }
+    return texts;
+}
+
 QList<QQuickWindow *> legalWindows()
 {
     QList<QQuickWindow *> found;
@@ -74,15 +91,27 @@ private slots:
     void backgroundClickLeavesSearchBox();
     void switchTogglesDiscovery();
     void legalInformationOpensNewWindowEachTime();
+    void showsFingerprintAndAddresses();
+    void accountsPanelAddsAndRemoves();
+    void accountsPanelRefusesBadNames_data();
+    void accountsPanelRefusesBadNames();
+    void failedSaveIsShown();
+    void refusedLoginsAreListed();
 
 private:
     QQuickItem *item(const QString &name) const;
     void click(QQuickItem *target);
+    void type(QQuickItem *field, const QString &text);
+    QQuickItem *openAccountsPanel();
+    void closeAccountsPanel();
+    QQuickItem *removeButtonOf(const QString &account) const;
 
     std::unique_ptr<QTemporaryDir> scratch;
     std::unique_ptr<MessageLog> log;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
+    AdvertisingThread advertiser;
+    std::unique_ptr<MyGlobalObject> owned;
     MyGlobalObject *object = nullptr;
 };
 
@@ -96,10 +125,12 @@ void ScreensTest::initTestCase()
     scratch = makeScratchDir();
     QVERIFY(scratch->isValid());
     QVERIFY(prepareUiSettings(scratch->path()));
+    certFolder = testCertDir();
     log->clear(); // no configuration file yet, which is no fault of the screens
 
     initResources();
-    object = MyGlobalObject::instance();
+    owned = std::make_unique<MyGlobalObject>(advertiser);
+    object = owned.get();
     // A clock that stands still: one search at most, however often the box asks.
     object->setClock([] { return qint64(1000000); });
     engine = std::make_unique<QQmlApplicationEngine>();
@@ -324,6 +355,188 @@ void ScreensTest::legalInformationOpensNewWindowEachTime()
     }
     for (QQuickWindow *legal : opened)
         legal->close();
+}
+
+void ScreensTest::type(QQuickItem *field, const QString &text)
+{
+    click(field);
+    QVERIFY(field->hasActiveFocus());
+    for (const char key : text.toLatin1())
+        QTest::keyClick(window, key);
+    QCOMPARE(field->property("text").toString(), text);
+}
+
+QQuickItem *ScreensTest::openAccountsPanel()
+{
+    click(item("accountsButton"));
+    QObject *panel = window->findChild<QObject *>("accountsPanel");
+    if (!QTest::qWaitFor([panel] { return panel->property("opened").toBool(); }))
+        qFatal("The accounts panel did not open");
+    return qvariant_cast<QQuickItem *>(panel->property("contentItem"));
+}
+
+void ScreensTest::closeAccountsPanel()
+{
+    QObject *panel = window->findChild<QObject *>("accountsPanel");
+    QMetaObject::invokeMethod(panel, "close");
+    QTRY_VERIFY(!panel->property("visible").toBool());
+}
+
+QQuickItem *ScreensTest::removeButtonOf(const QString &account) const
+{
+    for (QQuickItem *name : itemsNamed(item("accountList"), "accountName")) {
+        if (name->property("text").toString() == account)
+            return itemsNamed(name->parentItem(), "removeButton").value(0);
+    }
+    return nullptr;
+}
+
+void ScreensTest::showsFingerprintAndAddresses()
+{
+    const QString fingerprint = certificateFingerprint(testCertDir() + "/server-cert.pem");
+    QCOMPARE(fingerprint.size(), 79);
+    QCOMPARE(item("fingerprintText")->property("text").toString(),
+             fingerprint.left(39) + '\n' + fingerprint.mid(40));
+
+    QList<QHostAddress> network{QHostAddress("192.168.1.20"), QHostAddress("fd00::20")};
+    object->setAddressSource([&network] { return network; });
+    const QString port = QString::number(mediaPort);
+    QCOMPARE(rowTexts(item("rootColumn"), "addressLine"),
+             (QStringList{"192.168.1.20 : " + port, "[fd00::20] : " + port}));
+    QVERIFY(!item("noAddressLine")->isVisible());
+    network.clear();
+    object->refreshAddresses();
+    QCOMPARE(rowTexts(item("rootColumn"), "addressLine"), QStringList());
+    QVERIFY(item("noAddressLine")->isVisible());
+    object->setAddressSource(&interfaceAddresses);
+}
+
+// The warning about an open server stays until the first account exists; the new
+// account's password shows only while it is being added.
+void ScreensTest::accountsPanelAddsAndRemoves()
+{
+    QQuickItem *warning = item("openAccessWarning");
+    QVERIFY(warning->isVisible());
+    QCOMPARE(warning->property("text").toString(),
+             QString("Any phone on your network can connect. Add an account to choose who gets "
+                     "in."));
+    QCOMPARE(warning->property("color").value<QColor>(), QColor("red"));
+
+    openAccountsPanel();
+    QVERIFY(item("noAccountsText")->isVisible());
+    QQuickItem *password = item("passwordField");
+    const QString offered = password->property("text").toString();
+    QVERIFY2(QRegularExpression("^[2-9a-hjkmnp-z]{12}$").match(offered).hasMatch(),
+             qPrintable(offered));
+    type(item("nameField"), "anna");
+    click(item("addButton"));
+
+    QCOMPARE(rowTexts(item("accountList"), "accountName"), QStringList{"anna"});
+    QCOMPARE(whiteList.accounts(), (QVector<Account>{{"anna", offered}}));
+    QVERIFY(!warning->isVisible());
+    QVERIFY(!item("noAccountsText")->isVisible());
+    QCOMPARE(item("accountCountText")->property("text").toString(), QString("1 Account"));
+    QCOMPARE(password->property("text").toString(), offered);
+    QVERIFY(password->property("readOnly").toBool());
+    click(item("copyButton"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), offered);
+    QGuiApplication::clipboard()->clear();
+
+    // The next account gets a password of its own, which the user may replace.
+    click(item("addButton"));
+    QVERIFY(!password->property("readOnly").toBool());
+    QVERIFY(password->property("text").toString() != offered);
+    type(item("nameField"), "ben");
+    password->setProperty("text", QString());
+    type(password, "ben's own");
+    click(item("addButton"));
+    QCOMPARE(rowTexts(item("accountList"), "accountName"), (QStringList{"anna", "ben"}));
+    QCOMPARE(whiteList.accounts().last(), (Account{"ben", "ben's own"}));
+
+    closeAccountsPanel();
+    for (const QString &text : allTexts(window->contentItem())) {
+        QVERIFY2(!text.contains(offered) && !text.contains("ben's own"), qPrintable(text));
+    }
+
+    openAccountsPanel();
+    click(removeButtonOf("anna"));
+    QCOMPARE(rowTexts(item("accountList"), "accountName"), QStringList{"ben"});
+    click(removeButtonOf("ben"));
+    QCOMPARE(rowTexts(item("accountList"), "accountName"), QStringList());
+    QCOMPARE(whiteList.accounts(), QVector<Account>());
+    QVERIFY(warning->isVisible());
+    closeAccountsPanel();
+}
+
+void ScreensTest::accountsPanelRefusesBadNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("empty") << ""
+                           << "Enter a user name.";
+    QTest::newRow("taken") << "anna"
+                           << "There is an account with this user name already.";
+    QTest::newRow("too long") << QString(256, 'n')
+                              << "The user name is too long: a phone can send at most 255 bytes.";
+}
+
+void ScreensTest::accountsPanelRefusesBadNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, problem);
+    QVERIFY(object->accountModel()->add("anna", "pw-anna").isEmpty());
+
+    openAccountsPanel();
+    if (!name.isEmpty())
+        item("nameField")->setProperty("text", name);
+    click(item("addButton"));
+
+    QCOMPARE(item("accountProblem")->property("text").toString(), problem);
+    QVERIFY(item("accountProblem")->isVisible());
+    QCOMPARE(rowTexts(item("accountList"), "accountName"), QStringList{"anna"});
+    QCOMPARE(item("nameField")->property("enabled").toBool(), true);
+    closeAccountsPanel();
+    QCOMPARE(object->accountModel()->remove(0), QString());
+}
+
+void ScreensTest::failedSaveIsShown()
+{
+    openAccountsPanel();
+    type(item("nameField"), "anna");
+    const QByteArray before = readFile(configPath);
+    {
+        const FileSizeLimit full(16);
+        click(item("addButton"));
+    }
+    const QString problem = "Cannot write the settings file " + configPath + ": File too large";
+    QCOMPARE(item("accountProblem")->property("text").toString(), problem);
+    QCOMPARE(rowTexts(item("accountList"), "accountName"), QStringList());
+    QCOMPARE(readFile(configPath), before);
+    QCOMPARE(rowTexts(item("rootColumn"), "problemLine"), QStringList{problem});
+    QVERIFY(item("openAccessWarning")->isVisible());
+    log->clear(); // the save's own warning
+
+    click(item("addButton"));
+    QCOMPARE(rowTexts(item("accountList"), "accountName"), QStringList{"anna"});
+    QVERIFY(!item("accountProblem")->isVisible());
+    QCOMPARE(rowTexts(item("rootColumn"), "problemLine"), QStringList());
+    click(removeButtonOf("anna"));
+    closeAccountsPanel();
+}
+
+void ScreensTest::refusedLoginsAreListed()
+{
+    openAccountsPanel();
+    QVERIFY(item("noRefusalsText")->isVisible());
+    object->onLoginRefused("<b>mallory</b>", "192.168.1.66");
+    object->onLoginRefused("anna", "192.168.1.7");
+
+    QCOMPARE(rowTexts(item("refusedList"), "refusedName"), (QStringList{"anna", "<b>mallory</b>"}));
+    const QStringList details = rowTexts(item("refusedList"), "refusedDetail");
+    QCOMPARE(details.size(), 2);
+    QVERIFY2(details.at(1).startsWith("192.168.1.66   "), qPrintable(details.at(1)));
+    QVERIFY(!item("noRefusalsText")->isVisible());
+    closeAccountsPanel();
 }
 
 QTEST_MAIN(ScreensTest)

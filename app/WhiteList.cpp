@@ -1,0 +1,29 @@
+#include "app/WhiteList.h"
+
+#include <QMutexLocker>
+
+QVector<Account> WhiteList::accounts() const
+{
+    QMutexLocker lock(&mutex);
+    return list;
+}
+
+void WhiteList::setAccounts(const QVector<Account> &accounts)
+{
+    QMutexLocker lock(&mutex);
+    list = accounts;
+}
+
+QStringList WhiteList::userNames() const
+{
+    QStringList names;
+    for (const Account &account : accounts())
+        names << account.userName;
+    return names;
+}
+
+bool WhiteList::isEmpty() const
+{
+    QMutexLocker lock(&mutex);
+    return list.isEmpty();
+}

@@ -1,0 +1,122 @@
+#include "tests/common/PhoneClient.h"
+#include "tests/common/ProgramRun.h"
+#include "tests/common/TestDirs.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QtTest>
+
+#include <csignal>
+
+// One running copy per installation: the files beside the executable are never
+// shared by two programs.
+class SingleCopyTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void secondCopyIsRefusedWhileFirstKeepsServing();
+    void lockLeftBehindIsTakenOver_data();
+    void lockLeftBehindIsTakenOver();
+};
+
+namespace {
+
+const QString blockEnd = QStringLiteral("-------------------------------------------");
+
+QByteArray configWithMediaPort(quint16 port)
+{
+    return QString(R"({"media_port":%1,"search_port":0})").arg(port).toUtf8();
+}
+
+// Every file and folder under `root` with its size and modification time.
+QStringList snapshot(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        entries << QString("%1 %2 %3")
+                       .arg(it.filePath())
+                       .arg(it.fileInfo().size())
+                       .arg(it.fileInfo().lastModified().toMSecsSinceEpoch());
+    }
+    entries.sort();
+    return entries;
+}
+
+bool servesPhone(quint16 port)
+{
+    PhoneClient phone;
+    return phone.connectTo(port) && phone.login();
+}
+
+} // namespace
+
+void SingleCopyTest::secondCopyIsRefusedWhileFirstKeepsServing()
+{
+    const quint16 mediaPort = ProgramRun::freePort();
+    ProgramRun first(configWithMediaPort(mediaPort));
+    first.installCertificates();
+    first.start();
+    QVERIFY(first.waitForLog(blockEnd));
+    const QString root = first.appDir() + "/..";
+    const QStringList before = snapshot(root);
+
+    // An ordinary start from the same installation, as from the desktop's menu.
+    QProcess second;
+    second.start(first.appDir() + "/tollivar", QStringList());
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 1);
+    QCOMPARE(second.readAllStandardError(), QString("Tollivar is already running (process %1)\n")
+                                                .arg(first.process().processId())
+                                                .toUtf8());
+    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+    QCOMPARE(snapshot(root), before);
+
+    QVERIFY(servesPhone(mediaPort));
+    QVERIFY(first.terminate());
+    QCOMPARE(first.process().exitCode(), 0);
+    QVERIFY(!QFile::exists(first.appDir() + "/tollivar.lock"));
+}
+
+void SingleCopyTest::lockLeftBehindIsTakenOver_data()
+{
+    QTest::addColumn<bool>("crash");
+    QTest::newRow("copy killed") << true;
+    // Nothing of the lock file reached the disk before the machine went down.
+    QTest::newRow("empty lock file") << false;
+}
+
+void SingleCopyTest::lockLeftBehindIsTakenOver()
+{
+    QFETCH(bool, crash);
+    const quint16 mediaPort = ProgramRun::freePort();
+    ProgramRun run(configWithMediaPort(mediaPort));
+    run.installCertificates();
+    const QString lock = run.appDir() + "/tollivar.lock";
+    if (crash) {
+        run.start();
+        QVERIFY(run.waitForLog(blockEnd));
+        ::kill(static_cast<pid_t>(run.process().processId()), SIGKILL);
+        QVERIFY(run.process().waitForFinished(20000));
+        QVERIFY(QDir(run.appDir() + "/../log").removeRecursively());
+        QVERIFY(QDir(run.appDir()).mkpath("../log"));
+    } else {
+        QVERIFY(writeFile(lock, QByteArray()));
+    }
+    QVERIFY(QFile::exists(lock));
+
+    run.start();
+    QVERIFY(run.waitForLog(blockEnd));
+    QVERIFY(servesPhone(mediaPort));
+    QVERIFY(run.terminate());
+    QCOMPARE(run.process().exitCode(), 0);
+    QVERIFY(!QFile::exists(lock));
+}
+
+QTEST_GUILESS_MAIN(SingleCopyTest)
+#include "tst_singlecopy.moc"
