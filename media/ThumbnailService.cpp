@@ -78,8 +78,10 @@ void ThumbnailService::prefetch(const void *phone, const QStringList &paths, boo
         queue->paths.clear();
     const int room = maxQueuedPerPhone - queue->paths.size();
     queue->paths += paths.mid(0, std::max(0, room));
-    if (queue->paths.isEmpty())
+    if (queue->paths.isEmpty()) {
         queues.erase(queue);
+        return;
+    }
     while (int(pool.size()) < poolThreads)
         pool.emplace_back(&ThumbnailService::runPool, this);
     queued.notify_all();
