@@ -13,6 +13,8 @@ class ThumbnailTest : public QObject
 private slots:
     void sizes_data();
     void sizes();
+    void pixelFormats_data();
+    void pixelFormats();
     void exifOrientation_data();
     void exifOrientation();
     void notAPicture_data();
@@ -109,6 +111,70 @@ void ThumbnailTest::sizes()
     if (!QTest::currentTestFailed() && stored == expected && format == "png") {
         const QImage original(path, "PNG");
         QCOMPARE(QImage::fromData(bytes).convertToFormat(original.format()), original);
+    }
+}
+
+// A picture in the given format: opaque red on its left half; on its right half,
+// every other column blue whose transparency (where the format has any) runs from
+// none at the top to complete at the bottom, and in between columns of invisible green.
+static QImage fadingPicture(const QSize &size, QImage::Format format)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        const int alpha = 255 - 255 * y / qMax(1, size.height() - 1);
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb right = x % 2 ? qRgba(0, 255, 0, 0) : qRgba(0, 0, 255, alpha);
+            image.setPixel(x, y, x < size.width() / 2 ? qRgb(255, 0, 0) : right);
+        }
+    }
+    return image.convertToFormat(format);
+}
+
+// Grey, transparent and palette pictures come back as they were when kept at their
+// size, and shrunk without the colour of invisible pixels showing.
+void ThumbnailTest::pixelFormats_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("expected");
+
+    QTest::newRow("transparent, kept") << QImage::Format_ARGB32 << QSize(40, 30) << QSize(40, 30);
+    QTest::newRow("grey, kept") << QImage::Format_Grayscale8 << QSize(40, 30) << QSize(40, 30);
+    QTest::newRow("palette, kept") << QImage::Format_Indexed8 << QSize(40, 30) << QSize(40, 30);
+    QTest::newRow("transparent, shrunk")
+        << QImage::Format_ARGB32 << QSize(1000, 750) << QSize(512, 384);
+    QTest::newRow("grey, shrunk") << QImage::Format_Grayscale8 << QSize(1000, 750)
+                                  << QSize(512, 384);
+}
+
+void ThumbnailTest::pixelFormats()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(QSize, stored);
+    QFETCH(QSize, expected);
+    auto dir = makeScratchDir();
+    const QString path = dir->filePath("p.png");
+    const QImage original = fadingPicture(stored, format);
+    QVERIFY(original.save(path, "PNG"));
+
+    QByteArray bytes;
+    QVERIFY(ImageUtils::loadThumbnail(path, bytes));
+    const QImage thumbnail = QImage::fromData(bytes, "PNG");
+    QCOMPARE(thumbnail.size(), expected);
+    const QImage::Format compared =
+        original.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (stored == expected) {
+        QCOMPARE(thumbnail.convertToFormat(compared), original.convertToFormat(compared));
+        return;
+    }
+    const QImage shrunk = thumbnail.convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(shrunk.pixel(100, 100), original.convertToFormat(QImage::Format_ARGB32).pixel(0, 0));
+    const QRgb fading = shrunk.pixel(400, 100); // about half of the source row's opacity
+    if (original.hasAlphaChannel()) {
+        QVERIFY2(qAlpha(fading) > 80 && qAlpha(fading) < 110,
+                 qPrintable(QString::number(fading, 16)));
+        QVERIFY2(qBlue(fading) > 200 && qGreen(fading) < 16,
+                 qPrintable(QString::number(fading, 16)));
     }
 }
 
