@@ -4,6 +4,7 @@
 #include "app/LogHandler.h"
 #include "app/LogRetention.h"
 #include "app/QuitOnSignal.h"
+#include "app/Settings.h"
 #include "app/SystemInfo.h"
 #include "client/ServerConnection.h"
 #include "discovery/AdvertisingThread.h"
@@ -125,19 +126,37 @@ void startSearchWorker(QCoreApplication &app, SearchWork &searchWorker, QThread 
     });
 }
 
-void startEngineListener(QCoreApplication &app, ServerSearch &engineListener, QThread *engineThread)
+void startEngineListener(QCoreApplication &app, ServerSearch &engineListener, QThread *engineThread,
+                         SearchEngineProcess &engineProcess)
 {
     startWorkerThread(&engineListener, engineThread);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [engineThread] {
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [engineThread, &engineProcess] {
         closeSearchSockets();
         engineThread->quit();
         // A listener that was only being opened at the first close (a quit right at
         // start-up) is published afterwards; closing again wakes its wait too.
         while (!engineThread->wait(100))
             closeSearchSockets();
-        SearchEngineProcess::instance()->stop();
+        engineProcess.stop();
     });
     QMetaObject::invokeMethod(&engineListener, "startServer", Qt::QueuedConnection);
+}
+
+// The engine follows the shared folder, and only the engine last launched may connect:
+// the listener learns its key (directly, before the engine starts) from the process.
+void connectSearchEngine(MyGlobalObject *global, SearchEngineProcess &engineProcess,
+                         ServerSearch &engineListener)
+{
+    QObject::connect(&engineProcess, &SearchEngineProcess::sigEngineKey, &engineListener,
+                     &ServerSearch::expectEngine, Qt::DirectConnection);
+    QObject::connect(&engineProcess, &SearchEngineProcess::sigStatusChanged, global,
+                     &MyGlobalObject::setSearchStatus);
+    QObject::connect(&engineProcess, &SearchEngineProcess::sigStatusChanged, global,
+                     [global](const QString &text, bool unavailable) {
+                         global->reportProblem("search", unavailable ? text : QString());
+                     });
+    QObject::connect(global, &MyGlobalObject::searchFolderChanged, &engineProcess,
+                     [&engineProcess] { engineProcess.setFolder(searchFolder()); });
 }
 
 void exitWhenScreenFails(QQmlApplicationEngine &engine, QCoreApplication &app)
@@ -219,7 +238,8 @@ int main(int argc, char *argv[])
     SearchWork searchWorker;
     startSearchWorker(*app, searchWorker, &searchThread);
     ServerSearch engineListener;
-    startEngineListener(*app, engineListener, &engineThread);
+    SearchEngineProcess engineProcess;
+    startEngineListener(*app, engineListener, &engineThread, engineProcess);
 
     // Runs until the process ends, paused unless asked to announce from the start; the
     // window's switch pauses and resumes it.
@@ -230,6 +250,7 @@ int main(int argc, char *argv[])
     initResources();
     MyGlobalObject global(advertiser);
     connectWindow(&global, cacheWorker, searchWorker);
+    connectSearchEngine(&global, engineProcess, engineListener);
     // Neither exists without a window.
     std::optional<QQmlApplicationEngine> engine;
     std::unique_ptr<TrayIcon> trayIcon;
@@ -242,7 +263,7 @@ int main(int argc, char *argv[])
     }
 
     logSystemInformation();
-    SearchEngineProcess::instance()->start();
+    engineProcess.setFolder(searchFolder());
     auto *phoneListener = new ServerConnection;
     connectPhones(*phoneListener, &global);
     phoneListener->startListening();

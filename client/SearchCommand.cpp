@@ -1,9 +1,11 @@
 #include "client/SearchCommand.h"
 
+#include "app/Settings.h"
 #include "app/ThreadId.h"
 #include "client/AccessControl.h"
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
+#include "search/HitFilter.h"
 #include "search/SearchExchange.h"
 
 #include <QDebug>
@@ -17,7 +19,10 @@ void searchDocuments(ClientDataHandler &handler)
     const QString query = handler.payloadText(8);
     qDebug() << "[" << threadId() << "]"
              << "ClientConnection::onReadReady PC_SEARCH_DOC start " << query;
-    const QByteArray result = sendSearchCommand(query, PhoneSearchCommand);
+    const QByteArray reply = sendSearchCommand(query, PhoneSearchCommand);
+    // The folder as it is after the exchange: a hit from a folder that was shared when
+    // the search began, but is no longer, never reaches the phone.
+    const QByteArray result = hitsInsideFolder(reply, searchFolder());
     qDebug() << "[" << threadId() << "]"
              << "ClientConnection::onReadReady PC_SEARCH_DOC done " << result.size();
     // Sent from its own storage: an engine answer may be larger than the message buffer.

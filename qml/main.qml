@@ -434,13 +434,28 @@ Window {
         }
     }
 
+    // The search engine's state: indexing progress, ready, or why search is unavailable.
+    Text {
+        id: searchStatusText
+        objectName: "searchStatusText"
+        x: searchInput.x + searchInput.leftPadding
+        y: searchInput.y + searchInput.height - 6
+        width: searchInput.width - searchInput.leftPadding
+        visible: text !== ""
+        elide: Text.ElideRight
+        font.pixelSize: 11
+        textFormat: Text.PlainText // a reason may quote a file name or an engine's message
+        text: myGlobalObject.searchStatus
+        color: myGlobalObject.searchUnavailable ? "red" : "#606060"
+    }
+
     ListView {
         id: searchListView
         objectName: "searchListView"
         x: 320
-        y: 45
+        y: searchStatusText.visible ? searchStatusText.y + searchStatusText.height - 6 : 45
         width: window.width - 320
-        height: window.height - 55
+        height: window.height - y - 10
         leftMargin: 10
         topMargin: 10
         clip: true
@@ -470,6 +485,8 @@ Window {
                 width: resultRow.ListView.view.width - 30
                 wrapMode: Text.Wrap
                 font.bold: true
+                // Document text, never markup: a document must not style or load anything.
+                textFormat: Text.PlainText
                 text: model.fmtname
             }
             Text {
@@ -480,6 +497,7 @@ Window {
                 width: resultRow.ListView.view.width - 30
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
+                textFormat: Text.PlainText
                 text: model.ip
             }
             MouseArea {

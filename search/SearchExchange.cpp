@@ -63,21 +63,26 @@ qint32 readHeaderLength()
     return qint32(quint32(length));
 }
 
-// Consumes a reply too large to keep, so that the next exchange starts at its own reply.
-void drain(int fd, qint64 size)
+// Consumes a reply too large to keep, so that the next exchange starts at its own reply;
+// false when the stream ended first.
+bool drain(int fd, qint64 size)
 {
     while (size > 0) {
         const qint64 chunk = qMin<qint64>(size, sizeof searchBuffer);
         const qint64 received = receiveUpTo(fd, searchBuffer, chunk);
         size -= received;
         if (received < chunk)
-            return;
+            return false;
     }
+    return true;
 }
 
-QByteArray receiveReply(int fd)
+// The reply body. `broken` is set when the connection can no longer be used: the stream
+// ended or failed before the whole reply was in.
+QByteArray receiveReply(int fd, bool &broken)
 {
-    if (receiveUpTo(fd, searchBuffer, headerSize) < headerSize) {
+    broken = receiveUpTo(fd, searchBuffer, headerSize) < headerSize;
+    if (broken) {
         qWarning() << "Fail to read message from search server";
         return {};
     }
@@ -86,12 +91,13 @@ QByteArray receiveReply(int fd)
     if (length <= 0)
         return {};
     if (length > qint64(sizeof searchBuffer)) {
-        drain(fd, length);
+        broken = !drain(fd, length);
         qWarning() << "Search reply too large " << length;
         return {};
     }
     const qint64 received = receiveUpTo(fd, searchBuffer, length);
-    if (received < length)
+    broken = received < length;
+    if (broken)
         qWarning() << "Fail to read message from search server";
     return QByteArray(searchBuffer, int(received));
 }
@@ -113,5 +119,9 @@ QByteArray sendSearchCommand(const QString &command, int type)
     sendAll(fd, searchBuffer, headerSize);
     sendAll(fd, body.constData(), body.size());
     qDebug() << "read search command";
-    return receiveReply(fd);
+    bool broken = false;
+    const QByteArray reply = receiveReply(fd, broken);
+    if (broken)
+        closeEngineConnection(); // the engine is gone; later searches answer empty at once
+    return reply;
 }

@@ -15,5 +15,6 @@ enum SearchCommandType
 // the UTF-8 body length, big-endian) followed by the body. Exchanges from several
 // threads are serialised. Returns the reply body; empty when there is no engine, the
 // reply could not be read or it is larger than 2 MiB (a partial body when the engine
-// vanished in the middle of it).
+// vanished in the middle of it). A connection that ended or broke is closed, so that
+// later calls answer empty at once until an engine connects again.
 QByteArray sendSearchCommand(const QString &command, int type);

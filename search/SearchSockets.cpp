@@ -9,13 +9,17 @@ std::atomic<int> searchListenSocket{-1};
 std::atomic<int> searchEngineSocket{-1};
 QMutex searchMutex;
 
+namespace {
+// Held while the engine connection is shut down or closed, so that an interruption,
+// which does not wait for searchMutex, never reaches a descriptor number that was
+// closed and handed out again meanwhile.
+QMutex engineSocketLifetime;
+} // namespace
+
 void closeSearchSockets()
 {
     QMutexLocker lock(&searchMutex);
-    if (searchEngineSocket >= 0) {
-        ::close(searchEngineSocket);
-        searchEngineSocket = -1;
-    }
+    closeEngineConnection();
     if (searchListenSocket >= 0) {
         ::shutdown(searchListenSocket, SHUT_RDWR);
         ::close(searchListenSocket);
@@ -27,7 +31,23 @@ void interruptSearchExchange()
 {
     // Only shut down, never closed here: the descriptor stays valid for the exchange
     // that is using it, which then sees the end of the stream and returns.
+    QMutexLocker lock(&engineSocketLifetime);
     const int engine = searchEngineSocket.load();
     if (engine >= 0)
         ::shutdown(engine, SHUT_RDWR);
+}
+
+void closeEngineConnection()
+{
+    QMutexLocker lock(&engineSocketLifetime);
+    const int engine = searchEngineSocket.exchange(-1);
+    if (engine >= 0)
+        ::close(engine);
+}
+
+void dropEngineConnection()
+{
+    interruptSearchExchange();
+    QMutexLocker lock(&searchMutex);
+    closeEngineConnection();
 }

@@ -20,3 +20,11 @@ void closeSearchSockets();
 // read so far); used when quitting, so a stuck engine cannot hold up the exit. Later
 // exchanges fail at once.
 void interruptSearchExchange();
+
+// Closes the engine connection, if any; the caller holds searchMutex.
+void closeEngineConnection();
+
+// Ends the engine connection without waiting for a slow exchange on it to finish:
+// that exchange is interrupted, then the connection is closed. Later searches answer
+// empty until another engine connects.
+void dropEngineConnection();

@@ -1,5 +1,7 @@
 #include "search/SearchWork.h"
 
+#include "app/Settings.h"
+#include "search/HitFilter.h"
 #include "search/SearchExchange.h"
 
 #include <QDebug>
@@ -9,7 +11,8 @@ void SearchWork::doSearch(const QString &query)
     qDebug() << "start search " << query;
     // The engine expects exactly this form; the query is deliberately not escaped.
     const QString command = "[\"" + query + "\"]";
-    const QByteArray result = sendSearchCommand(command, DesktopSearchCommand);
+    const QByteArray reply = sendSearchCommand(command, DesktopSearchCommand);
+    const QByteArray result = hitsInsideFolder(reply, searchFolder()); // the folder as it is now
     qDebug() << "search done " << result.size();
     emit sigSearchDone(result);
 }

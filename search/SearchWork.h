@@ -14,7 +14,7 @@ public:
 
 public slots:
     // Asks the engine for `query` and emits sigSearchDone() once with its reply (empty
-    // when the engine could not answer).
+    // when the engine could not answer), less any hit outside the shared folder.
     void doSearch(const QString &query);
 
 signals:

@@ -1,10 +1,12 @@
 #include "search/ServerSearch.h"
 
 #include "app/Settings.h"
+#include "search/EngineKey.h"
 #include "search/SearchSockets.h"
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -16,14 +18,8 @@
 
 namespace {
 
-int acceptRetrying(int listener)
-{
-    int engine;
-    do {
-        engine = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    } while (engine < 0 && errno == EINTR);
-    return engine;
-}
+// Pause after accept() failed for want of descriptors or memory, before trying again.
+constexpr int resourcePauseMs = 100;
 
 int localPort(int fd)
 {
@@ -34,7 +30,60 @@ int localPort(int fd)
     return ntohs(address.sin_port);
 }
 
+void setReceiveTimeout(int fd, int ms)
+{
+    const timeval timeout = {ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+}
+
+// accept() failures that concern one connection or a passing shortage, not the listener.
+bool isPassing(int error)
+{
+    switch (error) {
+    case EINTR:
+    case ECONNABORTED:
+    case EPROTO:
+    case EPERM:
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+void ServerSearch::expectEngine(const QByteArray &key)
+{
+    interruptSearchExchange();
+    QMutexLocker lock(&searchMutex);
+    expectedKey = key;
+    closeEngineConnection();
+}
+
+// The first EngineKey::size bytes of a new connection, or fewer when the peer closed
+// the connection or stayed silent too long.
+QByteArray ServerSearch::receiveKey(int connection) const
+{
+    setReceiveTimeout(connection, keyWaitMs);
+    QByteArray key(EngineKey::size, '\0');
+    int received = 0;
+    while (received < key.size()) {
+        const ssize_t count =
+            ::recv(connection, key.data() + received, size_t(key.size() - received), 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        received += int(count);
+    }
+    setReceiveTimeout(connection, 0); // exchanges wait as long as the engine needs
+    key.truncate(received);
+    return key;
+}
 
 void ServerSearch::startServer()
 {
@@ -53,13 +102,8 @@ void ServerSearch::startServer()
         return;
     }
     publishListener(listener);
-    const int engine = acceptRetrying(waiting);
-    const int acceptError = errno;
+    acceptConnections(listener, waiting);
     ::close(waiting);
-    if (engine >= 0)
-        keepEngine(listener, engine);
-    else
-        reportAcceptFailure(listener, acceptError);
 }
 
 int ServerSearch::openListener()
@@ -86,7 +130,7 @@ int ServerSearch::openListener()
 bool ServerSearch::bindAndListen(int listener)
 {
     // Loopback only: the engine is our own child process, and nobody on the network
-    // may connect first and pose as the engine.
+    // may even try to pose as the engine.
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -113,15 +157,41 @@ void ServerSearch::publishListener(int listener)
     port = localPort(listener);
 }
 
-void ServerSearch::keepEngine(int listener, int engine)
+void ServerSearch::acceptConnections(int listener, int waiting)
+{
+    while (true) {
+        const int connection = ::accept4(waiting, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection >= 0) {
+            adopt(listener, connection, receiveKey(connection));
+            continue;
+        }
+        const int error = errno;
+        if (!isPassing(error)) {
+            reportAcceptFailure(listener, error);
+            return;
+        }
+        if (error != EINTR && error != ECONNABORTED)
+            QThread::msleep(resourcePauseMs);
+    }
+}
+
+void ServerSearch::adopt(int listener, int connection, const QByteArray &key)
 {
     QMutexLocker lock(&searchMutex);
     if (searchListenSocket != listener) {
         // The sockets were closed for quitting while the engine connected.
-        ::close(engine);
+        ::close(connection);
         return;
     }
-    searchEngineSocket = engine;
+    if (!EngineKey::matches(key, expectedKey)) {
+        lock.unlock();
+        ::close(connection);
+        qInfo() << "search port: refused a connection without the engine's key";
+        return;
+    }
+    expectedKey.clear(); // one connection per launch
+    closeEngineConnection();
+    searchEngineSocket = connection;
     lock.unlock();
     qInfo() << "search engine connected";
 }

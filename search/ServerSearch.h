@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 #include <atomic>
 
-// Waits on the loopback search port for the search engine child process and keeps its
-// connection in searchEngineSocket. Exactly one connection is ever accepted. Runs on
-// its own thread: startServer() blocks until the engine connects or closeSearchSockets()
-// shuts the listener down.
+// Listens on the loopback search port for the search engine child process and keeps
+// its connection in searchEngineSocket. A connection counts as the engine only when its
+// first bytes are the launch key of the engine last launched (see EngineKey); others
+// are closed. The listener keeps accepting, so a relaunched engine can connect again.
+// Runs on its own thread: startServer() blocks until closeSearchSockets() shuts the
+// listener down.
 class ServerSearch : public QObject
 {
     Q_OBJECT
@@ -18,6 +21,14 @@ public:
     // picks one when the search port is 0); 0 before that and after a failed start.
     int boundPort() const { return port; }
 
+    // Lets the next connection that starts with `key`, and only that one, become the
+    // engine connection, and ends the current one: it belongs to an engine that is being
+    // replaced. Safe from any thread; call it before the engine is launched.
+    void expectEngine(const QByteArray &key);
+
+    // How long a new connection may stay silent before it is refused; for tests.
+    void setKeyWaitMs(int ms) { keyWaitMs = ms; }
+
 public slots:
     void startServer();
 
@@ -25,8 +36,14 @@ private:
     static int openListener();
     static bool bindAndListen(int listener);
     void publishListener(int listener);
-    static void keepEngine(int listener, int engine);
+    void acceptConnections(int listener, int waiting);
+    QByteArray receiveKey(int connection) const;
+    void adopt(int listener, int connection, const QByteArray &key);
     static void reportAcceptFailure(int listener, int error);
 
+    QByteArray expectedKey; // guarded by searchMutex; empty: every connection is refused
     std::atomic<int> port{0};
+    // The engine sends its key as soon as it has connected; a peer silent for this long
+    // is not the engine.
+    std::atomic<int> keyWaitMs{2000};
 };

@@ -3,7 +3,6 @@
 #include "app/ConfigFile.h"
 #include "app/Settings.h"
 #include "client/ConnectionCount.h"
-#include "search/SearchEngineProcess.h"
 #include "ui/CertificateFingerprint.h"
 #include "ui/LanAddresses.h"
 #include "ui/SearchResultRows.h"
@@ -59,14 +58,11 @@ void MyGlobalObject::setSearchFolder(const QString &folder)
     qDebug().noquote() << "setSearchFolder " + folder;
     if (folder == searchFolder)
         return;
-    const bool firstFolder = searchFolder.isEmpty();
     searchFolder = folder;
     QString problem;
     saveConfig(folder, &problem);
     reportProblem(configSource, problem);
     emit searchFolderChanged();
-    if (firstFolder)
-        SearchEngineProcess::instance()->start();
 }
 
 void MyGlobalObject::setCounter(int value)
@@ -192,6 +188,15 @@ void MyGlobalObject::openFile(const QString &text)
 void MyGlobalObject::clearSearch()
 {
     searchResults.clear();
+}
+
+void MyGlobalObject::setSearchStatus(const QString &text, bool unavailable)
+{
+    if (text == searchStatusText && unavailable == searchIsUnavailable)
+        return;
+    searchStatusText = text;
+    searchIsUnavailable = unavailable;
+    emit searchStatusChanged();
 }
 
 void MyGlobalObject::reportProblem(const QString &source, const QString &text)

@@ -37,6 +37,10 @@ class MyGlobalObject : public QObject
     Q_PROPERTY(int counter MEMBER counter WRITE setCounter NOTIFY counterChanged)
     Q_PROPERTY(QString serverName READ serverName WRITE ignoreServerName NOTIFY serverNameChanged)
     Q_PROPERTY(QString serverID READ serverID WRITE ignoreServerID NOTIFY serverIDChanged)
+    // The line under the search box: indexing progress, ready, or why search is unavailable.
+    Q_PROPERTY(QString searchStatus READ searchStatus NOTIFY searchStatusChanged)
+    // Whether document search is unavailable; searchStatus then says why.
+    Q_PROPERTY(bool searchUnavailable READ searchUnavailable NOTIFY searchStatusChanged)
     Q_PROPERTY(bool advertising READ isAdvertising NOTIFY advertisingChanged)
     Q_PROPERTY(
         bool startAtLogin READ startsAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
@@ -82,6 +86,8 @@ public:
     int mediaPort() const;
     QString serverName() const;
     QString serverID() const;
+    QString searchStatus() const { return searchStatusText; }
+    bool searchUnavailable() const { return searchIsUnavailable; }
     QStringList problems() const;
     QString certificateFingerprint() const { return fingerprint; }
     QStringList lanAddresses() const { return addressLines; }
@@ -102,6 +108,7 @@ signals:
     void counterChanged();
     void serverNameChanged();
     void serverIDChanged();
+    void searchStatusChanged();
     void advertisingChanged();
     void startAtLoginChanged();
     void problemsChanged();
@@ -119,6 +126,7 @@ public slots:
     void onSearchDone(const QByteArray &result);
     void openFile(const QString &text);
     void clearSearch();
+    void setSearchStatus(const QString &text, bool unavailable);
     // Shows `text` as the problem of `source` (a word such as "config"), in place of the
     // one it had; an empty text clears it.
     void reportProblem(const QString &source, const QString &text);
@@ -136,6 +144,8 @@ private:
     ClientModel clients;
     SearchResultModel searchResults;
     qint64 lastSearchMs = 0;
+    QString searchStatusText;
+    bool searchIsUnavailable = false;
     Clock clock;
     QVector<QPair<QString, QString>> problemLines; // source, text
     QString fingerprint;

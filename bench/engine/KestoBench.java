@@ -11,7 +11,8 @@ import java.util.regex.Pattern;
 
 /**
  * Measures the engine jar end to end: indexing rate over a generated corpus, query latency
- * through the socket protocol, and the restart time over the unchanged corpus.
+ * through the socket protocol, and the restart time over the unchanged corpus (until it
+ * answers with hits, and until it reports itself ready).
  * Usage: KestoBench <kesto.jar> <work folder>
  */
 public final class KestoBench {
@@ -41,7 +42,8 @@ public final class KestoBench {
             long indexed = Long.parseLong(counts.group(2));
             long passMillis = Long.parseLong(counts.group(3));
             report("indexing", indexed + " documents in " + passMillis + " ms = "
-                    + indexed * 1000 / Math.max(1, passMillis) + " documents/s (" + pass.millis() + " ms from launch)");
+                    + indexed * 1000 / Math.max(1, passMillis) + " documents/s (" + pass.millis() + " ms from launch, "
+                    + "ready reported " + engine.ready.get(1, TimeUnit.MINUTES).millis() + " ms from launch)");
             measureQueries(engine.client, generator);
         }
         try (EngineProcess engine = new EngineProcess(jar, corpus, cache)) {
@@ -50,6 +52,7 @@ public final class KestoBench {
                 word = generator.randomWord();
             }
             report("restart", "answered a query with hits " + engine.millisSinceStart() + " ms after launch");
+            report("restart", "ready reported " + engine.ready.get(10, TimeUnit.MINUTES).millis() + " ms after launch");
             EngineProcess.Timed<String> pass = engine.firstPass.get(10, TimeUnit.MINUTES);
             report("restart", "folder checked " + pass.millis() + " ms after launch: " + matchPass(pass.value())
                     .group(2) + " documents re-indexed");

@@ -1,11 +1,12 @@
 #include "tests/common/SearchFakeEngine.h"
 
+#include "tests/common/LoopbackSocket.h"
+
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QThread>
 #include <QtEndian>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -17,20 +18,6 @@ namespace {
 constexpr int headerSize = 12;
 constexpr int echoPieces = 3;
 constexpr int pauseMs = 10;
-
-int connectOnce(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(quint16(port));
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
 
 // Repeats `transfer` on the bytes not yet moved until all are, retrying interrupted
 // calls; false at the first failure or end of stream.
@@ -86,18 +73,19 @@ SearchFakeEngine::~SearchFakeEngine()
     }
 }
 
-bool SearchFakeEngine::connectTo(int port, int timeoutMs)
+bool SearchFakeEngine::connectTo(int port, const QByteArray &key, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    int socket = connectOnce(port);
+    int socket = connectLoopback(port);
     while (socket < 0 && !deadline.hasExpired()) {
         QThread::msleep(pauseMs);
-        socket = connectOnce(port);
+        socket = connectLoopback(port);
     }
     if (socket < 0)
         return false;
     const int on = 1;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    sendAll(socket, key.constData(), key.size());
     fd = socket;
     connected = true;
     thread = QThread::create([this] { serve(); });

@@ -28,7 +28,8 @@ struct SearchReply
 Q_DECLARE_METATYPE(SearchReply)
 
 // Plays the search engine: connects to the program's search port on the loopback
-// interface and answers each request on its own thread, recording what it received.
+// interface, sends its launch key, and answers each request on its own thread,
+// recording what it received.
 class SearchFakeEngine
 {
 public:
@@ -37,9 +38,9 @@ public:
     SearchFakeEngine &operator=(const SearchFakeEngine &) = delete;
     ~SearchFakeEngine();
 
-    // Connects to 127.0.0.1:port, retrying until timeoutMs have passed, and starts
-    // answering. False when no connection could be made.
-    bool connectTo(int port, int timeoutMs = 10000);
+    // Connects to 127.0.0.1:port, retrying until timeoutMs have passed, sends `key` and
+    // starts answering. False when no connection could be made.
+    bool connectTo(int port, const QByteArray &key, int timeoutMs = 10000);
     // Queues a reply: each request takes the oldest queued one. With none queued, the
     // engine echoes the request body back, split into three pieces.
     void script(const SearchReply &reply);

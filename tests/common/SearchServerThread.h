@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QThread>
 
 class ServerSearch;
 
 // A ServerSearch on its own thread, started the way the program starts it: its
-// startServer() slot is invoked queued, by name.
+// startServer() slot is invoked queued, by name. It expects an engine with key().
 class SearchServerThread
 {
 public:
@@ -19,6 +20,12 @@ public:
     bool start(int port = 0, int timeoutMs = 10000);
     // The port the server listens on.
     int port() const;
+    // The launch key the server expects now.
+    QByteArray key() const { return engineKey; }
+    // Makes the server expect a new key, as a new launch does, and returns it.
+    QByteArray newKey();
+    // Makes the server expect `key`, as the program does for each engine it launches.
+    void expectEngine(const QByteArray &key);
     // Waits until an engine connection has been accepted and stored.
     static bool waitForEngine(int timeoutMs = 10000);
     // Closes the search sockets as quitting does and waits for the thread to end;
@@ -28,4 +35,5 @@ public:
 private:
     QThread thread;
     ServerSearch *server;
+    QByteArray engineKey;
 };

@@ -2,12 +2,8 @@
 
 #include "app/ConfigFile.h"
 #include "app/Settings.h"
-#include "tests/common/TestDirs.h"
 
-#include <QDir>
-#include <QFile>
-
-bool prepareUiSettings(const QString &scratchFolder)
+void prepareUiSettings(const QString &scratchFolder)
 {
     resetSettings();
     loadConfig(scratchFolder);
@@ -15,18 +11,4 @@ bool prepareUiSettings(const QString &scratchFolder)
     // away from any discovery test listening at the same time.
     discoveryAddress = "127.0.0.1";
     discoveryPort = 9;
-    const QString javaFolder = scratchFolder + "/jdk";
-    const QString java = javaFolder + "/java";
-    const QByteArray script =
-        "#!/bin/sh\necho \"$*\" >> '" + engineLaunchLog(scratchFolder).toUtf8() + "'\n";
-    if (!QDir().mkpath(javaFolder) || !writeFile(java, script) ||
-        !QFile::setPermissions(java, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return false;
-    javaPath = javaFolder;
-    return true;
-}
-
-QString engineLaunchLog(const QString &scratchFolder)
-{
-    return scratchFolder + "/engine-launches";
 }

@@ -1,3 +1,4 @@
+#include "app/Settings.h"
 #include "search/SearchExchange.h"
 #include "search/SearchSockets.h"
 #include "search/SearchWork.h"
@@ -91,7 +92,7 @@ void ExchangeTest::init()
     server = std::make_unique<SearchServerThread>();
     QVERIFY(server->start());
     engine = std::make_unique<SearchFakeEngine>();
-    QVERIFY(engine->connectTo(server->port()));
+    QVERIFY(engine->connectTo(server->port(), server->key()));
     QVERIFY(SearchServerThread::waitForEngine());
 }
 
@@ -240,9 +241,10 @@ void ExchangeTest::vanishingEngineEndsExchangesWithoutHanging()
     QCOMPARE(sendSearchCommand("query", DesktopSearchCommand), expected);
     QVERIFY(engine->waitForDisconnected());
 
-    // Writing to the closed connection must neither raise SIGPIPE nor block.
+    // The broken connection is closed: later searches answer empty at once.
+    QCOMPARE(searchEngineSocket.load(), -1);
     for (int i = 0; i < 3; ++i) {
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(readFailure));
+        QTest::ignoreMessage(QtWarningMsg, "invalid socket  -1");
         QCOMPARE(sendSearchCommand("after the engine left", DesktopSearchCommand), QByteArray());
     }
 }
@@ -293,17 +295,20 @@ void ExchangeTest::searchWorkSendsQueryAndEmitsOnce_data()
     QTest::newRow("empty") << "" << QByteArray(R"([""])");
 }
 
+// The window, like a phone, never sees a hit outside the shared folder.
 void ExchangeTest::searchWorkSendsQueryAndEmitsOnce()
 {
     QFETCH(QString, query);
     QFETCH(QByteArray, body);
 
-    engine->script(reply("[\"/docs/a.pdf\"]", 2));
+    storeSearchFolder("/docs");
+    engine->script(reply(R"([{"path":"/docs/a.pdf","content":"a"},{"path":"/old/b.pdf"}])", 2));
     SearchWork work;
     QSignalSpy done(&work, &SearchWork::sigSearchDone);
     work.doSearch(query);
     QCOMPARE(done.count(), 1);
-    QCOMPARE(done.first().first().toByteArray(), QByteArray("[\"/docs/a.pdf\"]"));
+    QCOMPARE(done.first().first().toByteArray(),
+             QByteArray(R"([{"content":"a","path":"/docs/a.pdf"}])"));
     const QList<SearchRequest> requests = engine->requests();
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().type, 2);

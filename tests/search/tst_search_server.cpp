@@ -1,7 +1,9 @@
 #include "app/Settings.h"
+#include "search/EngineKey.h"
 #include "search/SearchExchange.h"
 #include "search/SearchSockets.h"
 #include "search/ServerSearch.h"
+#include "tests/common/LoopbackSocket.h"
 #include "tests/common/SearchFakeEngine.h"
 #include "tests/common/SearchServerThread.h"
 
@@ -26,7 +28,9 @@ private slots:
     void init();
     void cleanup();
     void listensOnLoopbackOnly();
-    void acceptsExactlyOneEngine();
+    void refusesConnectionsWithoutTheKey_data();
+    void refusesConnectionsWithoutTheKey();
+    void acceptsOneEnginePerLaunch();
     void childProcessesInheritNoSearchSocket();
     void quitWithoutEngineEndsTheWaitQuietly();
     void quitClosesTheEngineConnection();
@@ -139,22 +143,79 @@ void ServerTest::listensOnLoopbackOnly()
     QVERIFY(server.stop());
 }
 
-void ServerTest::acceptsExactlyOneEngine()
+void ServerTest::refusesConnectionsWithoutTheKey_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<bool>("keyCutShort");
+    QTest::addColumn<bool>("staysSilent");
+
+    QTest::newRow("nothing, then closed") << QByteArray() << false << false;
+    QTest::newRow("nothing, silent") << QByteArray() << false << true;
+    QTest::newRow("the key cut short, then closed") << QByteArray() << true << false;
+    QTest::newRow("another key") << EngineKey::generate() << false << false;
+}
+
+// A local program that connects first is refused, and the engine still gets in.
+void ServerTest::refusesConnectionsWithoutTheKey()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, keyCutShort);
+    QFETCH(bool, staysSilent);
+
+    SearchServerThread server;
+    QVERIFY(server.start());
+    if (keyCutShort)
+        sent = server.key().left(EngineKey::size - 1);
+    const int intruder = connectLoopback(server.port());
+    QVERIFY(intruder >= 0);
+    ::send(intruder, sent.constData(), size_t(sent.size()), MSG_NOSIGNAL);
+    if (!staysSilent)
+        ::shutdown(intruder, SHUT_WR);
+    char byte;
+    QCOMPARE(::recv(intruder, &byte, 1, 0), ssize_t(0)); // closed by the server
+    ::close(intruder);
+    QCOMPARE(searchEngineSocket.load(), -1);
+
+    SearchFakeEngine engine;
+    QVERIFY(engine.connectTo(server.port(), server.key()));
+    QVERIFY(SearchServerThread::waitForEngine());
+    QCOMPARE(sendSearchCommand("engine?", DesktopSearchCommand), QByteArray("engine?"));
+    QTRY_COMPARE(recordedMessages(),
+                 (QStringList{"info: search port: refused a connection without the engine's key",
+                              "info: search engine connected"}));
+    QVERIFY(server.stop());
+}
+
+// Each launch key lets exactly one connection in; the next launch replaces it.
+void ServerTest::acceptsOneEnginePerLaunch()
 {
     SearchServerThread server;
     QVERIFY(server.start());
     SearchFakeEngine first;
-    QVERIFY(first.connectTo(server.port()));
+    QVERIFY(first.connectTo(server.port(), server.key()));
     QVERIFY(SearchServerThread::waitForEngine());
     // Logged right after the connection is stored, on the server thread.
     QTRY_COMPARE(recordedMessages(), QStringList{"info: search engine connected"});
 
-    // A later connection is never served: every exchange still goes to the first engine.
-    SearchFakeEngine second;
-    QVERIFY(second.connectTo(server.port()));
+    SearchFakeEngine again;
+    QVERIFY(again.connectTo(server.port(), server.key()));
+    QVERIFY(again.waitForDisconnected());
     QCOMPARE(sendSearchCommand("which?", DesktopSearchCommand), QByteArray("which?"));
     QCOMPARE(first.requests().size(), 1);
-    QVERIFY(second.requests().isEmpty());
+
+    const QByteArray oldKey = server.key();
+    server.newKey(); // the next engine is being launched: the first one's connection ends
+    QVERIFY(first.waitForDisconnected());
+    QCOMPARE(searchEngineSocket.load(), -1);
+    SearchFakeEngine late;
+    QVERIFY(late.connectTo(server.port(), oldKey));
+    QVERIFY(late.waitForDisconnected());
+    SearchFakeEngine second;
+    QVERIFY(second.connectTo(server.port(), server.key()));
+    QVERIFY(SearchServerThread::waitForEngine());
+    QCOMPARE(sendSearchCommand("which now?", DesktopSearchCommand), QByteArray("which now?"));
+    QCOMPARE(second.requests().size(), 1);
+    QCOMPARE(first.requests().size(), 1);
     QVERIFY(server.stop());
 }
 
@@ -168,7 +229,7 @@ void ServerTest::childProcessesInheritNoSearchSocket()
     QVERIFY(!childDescriptors().contains(listener));
 
     SearchFakeEngine engine;
-    QVERIFY(engine.connectTo(server.port()));
+    QVERIFY(engine.connectTo(server.port(), server.key()));
     QVERIFY(SearchServerThread::waitForEngine());
     const QString held = childDescriptors();
     QVERIFY2(held.contains("pipe:") || held.contains("/dev/"), qPrintable(held)); // it did list
@@ -197,7 +258,7 @@ void ServerTest::quitClosesTheEngineConnection()
         SearchServerThread server;
         QVERIFY(server.start());
         SearchFakeEngine engine;
-        QVERIFY(engine.connectTo(server.port()));
+        QVERIFY(engine.connectTo(server.port(), server.key()));
         QVERIFY(SearchServerThread::waitForEngine());
         QVERIFY(server.stop());
         QVERIFY(engine.waitForDisconnected());

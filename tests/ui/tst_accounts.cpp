@@ -59,7 +59,7 @@ void AccountsTest::initTestCase()
     log = std::make_unique<MessageLog>();
     scratch = makeScratchDir();
     QVERIFY(scratch->isValid());
-    QVERIFY(prepareUiSettings(scratch->path()));
+    prepareUiSettings(scratch->path());
     server = std::make_unique<PhoneServer>();
     object = std::make_unique<MyGlobalObject>(advertiser);
     object->setClock([this] { return now; });

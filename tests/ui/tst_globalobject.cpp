@@ -26,6 +26,7 @@ private slots:
     void init();
     void cleanup();
     void searchFolderChanges();
+    void searchStatusShowsTheEngineState();
     void counterSignalsChangesOnly();
     void readOnlyPropertiesIgnoreWrites_data();
     void readOnlyPropertiesIgnoreWrites();
@@ -41,7 +42,6 @@ private slots:
 
 private:
     QString configuredFolder() const;
-    QStringList launches() const;
 
     std::unique_ptr<QTemporaryDir> scratch;
     AdvertisingThread advertiser;
@@ -57,7 +57,7 @@ void GlobalObjectTest::initTestCase()
     log = std::make_unique<MessageLog>();
     scratch = makeScratchDir();
     QVERIFY(scratch->isValid());
-    QVERIFY(prepareUiSettings(scratch->path()));
+    prepareUiSettings(scratch->path());
     whiteList.setAccounts({{"anna", "secret-pass-9"}});
     log->clear(); // no configuration file yet
 
@@ -93,15 +93,7 @@ QString GlobalObjectTest::configuredFolder() const
     return config.value("search_folder").toString();
 }
 
-QStringList GlobalObjectTest::launches() const
-{
-    const QString path = engineLaunchLog(scratch->path());
-    if (!QFile::exists(path))
-        return {};
-    return QString::fromUtf8(readFile(path)).split('\n', Qt::SkipEmptyParts);
-}
-
-// The first folder starts the search engine; later ones only replace the folder.
+// Every new folder is stored and announced; the search engine follows the announcement.
 void GlobalObjectTest::searchFolderChanges()
 {
     QSignalSpy changed(object, &MyGlobalObject::searchFolderChanged);
@@ -115,8 +107,6 @@ void GlobalObjectTest::searchFolderChanges()
     QCOMPARE(configuredFolder(), first);
     QVERIFY(readFile(configPath).contains("secret-pass-9")); // the white list is kept
     QVERIFY(log->texts().contains("setSearchFolder " + first));
-    QTRY_COMPARE(launches().size(), 1);
-    QVERIFY2(launches().first().contains(first), qPrintable(launches().first()));
 
     QVERIFY(QFile::remove(configPath));
     object->setSearchFolder(first);
@@ -137,7 +127,31 @@ void GlobalObjectTest::searchFolderChanges()
     object->doBrowse(QUrl::fromLocalFile(first));
     QCOMPARE(changed.count(), 3);
     QCOMPARE(configuredFolder(), first);
-    QCOMPARE(launches().size(), 1);
+}
+
+void GlobalObjectTest::searchStatusShowsTheEngineState()
+{
+    QSignalSpy changed(object, &MyGlobalObject::searchStatusChanged);
+    QCOMPARE(object->property("searchStatus").toString(), QString());
+    QCOMPARE(object->property("searchUnavailable").toBool(), false);
+
+    object->setSearchStatus("Indexing 1,234 of 5,000 documents", false);
+    object->setSearchStatus("Indexing 1,234 of 5,000 documents", false);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(object->property("searchStatus").toString(),
+             QString("Indexing 1,234 of 5,000 documents"));
+
+    const QString unavailable = "Document search unavailable: Java not found at /opt/jdk/java";
+    object->setSearchStatus(unavailable, true);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(object->property("searchStatus").toString(), unavailable);
+    QCOMPARE(object->property("searchUnavailable").toBool(), true);
+    QVERIFY(!object->setProperty("searchStatus", "written by the window"));
+    QCOMPARE(object->property("searchStatus").toString(), unavailable);
+
+    object->setSearchStatus("", false);
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(object->property("searchUnavailable").toBool(), false);
 }
 
 void GlobalObjectTest::counterSignalsChangesOnly()

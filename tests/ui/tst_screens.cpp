@@ -11,6 +11,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -86,6 +89,8 @@ private slots:
     void browseOpensFolderChooser();
     void listsShowModelRows();
     void enterSearchesOnlyWithText();
+    void statusLineUnderTheSearchBox();
+    void documentTextIsNeverMarkup();
     void clickingResultOpensItsFile();
     void crossEmptiesBoxAndResults();
     void backgroundClickLeavesSearchBox();
@@ -124,7 +129,7 @@ void ScreensTest::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     scratch = makeScratchDir();
     QVERIFY(scratch->isValid());
-    QVERIFY(prepareUiSettings(scratch->path()));
+    prepareUiSettings(scratch->path());
     certFolder = testCertDir();
     log->clear(); // no configuration file yet, which is no fault of the screens
 
@@ -269,6 +274,49 @@ void ScreensTest::enterSearchesOnlyWithText()
     QCOMPARE(search.first().first().toString(), QString("report"));
     QVERIFY(!box->hasActiveFocus());
     QVERIFY(item("root")->hasActiveFocus());
+}
+
+void ScreensTest::statusLineUnderTheSearchBox()
+{
+    QQuickItem *status = item("searchStatusText");
+    QQuickItem *box = item("searchInput");
+    QQuickItem *results = item("searchListView");
+    QVERIFY(!status->isVisible());
+    const qreal resultsTop = results->y();
+
+    object->setSearchStatus("Indexing 1,234 of 5,000 documents", false);
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->property("text").toString(), QString("Indexing 1,234 of 5,000 documents"));
+    QVERIFY(status->property("color").value<QColor>() != QColor("red"));
+    QVERIFY(status->y() >= box->y() + box->height() - 10); // on the box's underline or below
+    QVERIFY(results->y() >= status->y() + status->height() - 10);
+    QVERIFY(results->y() > resultsTop);
+
+    const QString unavailable = "Document search unavailable: Java not found at /opt/jdk/java";
+    object->setSearchStatus(unavailable, true);
+    QCOMPARE(status->property("text").toString(), unavailable);
+    QCOMPARE(status->property("color").value<QColor>(), QColor("red"));
+
+    object->setSearchStatus("", false);
+    QVERIFY(!status->isVisible());
+    QCOMPARE(results->y(), resultsTop);
+}
+
+void ScreensTest::documentTextIsNeverMarkup()
+{
+    const QString markup = R"(<b>bold</b> <img src="http://example.org/track.png">)";
+    object->onSearchDone(QJsonDocument(QJsonArray{QJsonObject{{"path", "/d/a.html"},
+                                                              {"content", markup + "\n" + markup}}})
+                             .toJson());
+    object->setSearchStatus("Document search unavailable: " + markup, true);
+    QQuickItem *results = item("searchListView");
+    QCOMPARE(rowTexts(results, "fmtname"), QStringList{markup});
+    QList<QQuickItem *> texts = itemsNamed(results, "fmtname") + itemsNamed(results, "ip");
+    texts << item("searchStatusText");
+    for (QQuickItem *text : texts)
+        QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+    object->clearSearch();
+    object->setSearchStatus("", false);
 }
 
 void ScreensTest::clickingResultOpensItsFile()

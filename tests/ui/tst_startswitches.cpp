@@ -58,7 +58,7 @@ void StartSwitchesTest::init()
 {
     scratch = makeScratchDir();
     QVERIFY(writeFile(scratch->filePath("config"), "{}"));
-    QVERIFY(prepareUiSettings(scratch->path()));
+    prepareUiSettings(scratch->path());
     log = std::make_unique<MessageLog>();
 }
 

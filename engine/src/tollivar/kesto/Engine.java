@@ -1,6 +1,7 @@
 package tollivar.kesto;
 
 import java.io.IOException;
+import java.nio.file.Path;
 import java.util.List;
 import java.util.concurrent.Executors;
 import java.util.concurrent.ScheduledExecutorService;
@@ -29,21 +30,32 @@ final class Engine implements AutoCloseable {
         return thread;
     });
 
-    private Engine(EngineConfig config, LanguageAnalyzer language, IndexWriter writer) throws IOException {
+    private Engine(EngineConfig config, LanguageAnalyzer language, IndexWriter writer, SkippedFiles skipped,
+            StatusReport status, Runnable restart) throws IOException {
         this.writer = writer;
         this.searchers = new SearcherManager(writer, null);
         this.finder = new HitFinder(language.analyzer());
         this.extraction = new ExtractionRunner(config.extractionTimeout(), IndexFields.MAX_TEXT_CHARS);
-        this.indexer = new Indexer(writer, searchers, new FolderScanner(config.folder()), extraction);
+        DocumentWriter documents =
+                new DocumentWriter(writer, extraction, config.extractors(), config.maxWholeFileBytes());
+        this.indexer = new Indexer(writer, searchers, new FolderScanner(config.folder()), documents, extraction,
+                skipped, status, restart);
     }
 
-    static Engine start(EngineConfig config) throws IOException {
+    /**
+     * Opens the index of the folder and language and starts indexing. {@code restart} is called
+     * (once, from the indexing thread) when this process cannot go on indexing and should be
+     * replaced by a fresh one; see {@link Indexer}.
+     */
+    static Engine start(EngineConfig config, StatusReport status, Runnable restart) throws IOException {
         LanguageAnalyzer language = LanguageAnalyzer.forCode(config.language());
-        IndexWriter writer = IndexOpener.open(
-                IndexLocation.indexFolder(config.cacheRoot(), config.folder(), language.key()), language.analyzer());
+        Path folder = IndexLocation.indexFolder(config.cacheRoot(), config.folder(), language.key());
+        IndexWriter writer = IndexOpener.open(folder, language.analyzer(), config.lockWait());
+        IndexHousekeeping.markUsed(folder);
+        IndexHousekeeping.removeUnused(folder.getParent(), folder, IndexHousekeeping.UNUSED_FOR);
         Engine engine;
         try {
-            engine = new Engine(config, language, writer);
+            engine = new Engine(config, language, writer, new SkippedFiles(folder), status, restart);
         } catch (IOException | RuntimeException e) {
             writer.rollback();
             throw e;

@@ -2,6 +2,8 @@ package tollivar.kesto;
 
 import java.nio.file.Path;
 import java.time.Duration;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Optional;
 import java.util.concurrent.CancellationException;
 import java.util.concurrent.ExecutionException;
@@ -13,11 +15,17 @@ import java.util.concurrent.TimeoutException;
 
 /**
  * Runs extractors on a worker thread with a time limit. A parser that hangs is abandoned
- * (its daemon thread cannot be killed safely) and later files get a fresh worker.
+ * and later files get a fresh worker. An abandoned parser that ignores its interrupt keeps its
+ * thread, and maybe a core, busy for as long as the process lives: Java cannot stop it safely.
+ * So only {@link #MAX_ABANDONED} of them may be alive at once; past that the engine must restart.
  */
 final class ExtractionRunner {
+    static final int MAX_ABANDONED = 2;
+
     private final Duration timeout;
     private final int maxChars;
+    private final List<Thread> abandoned = new ArrayList<>();
+    private volatile Thread workerThread;
     private volatile ExecutorService worker = newWorker();
     private volatile Future<String> running;
 
@@ -45,6 +53,12 @@ final class ExtractionRunner {
         return Optional.empty();
     }
 
+    /** Whether more abandoned parsers are still running than may be. */
+    synchronized boolean tooManyAbandoned() {
+        abandoned.removeIf(thread -> !thread.isAlive());
+        return abandoned.size() > MAX_ABANDONED;
+    }
+
     /** Gives up on the file being read, so that a caller waiting in {@link #extract} returns at once. */
     void shutdown() {
         Future<String> current = running;
@@ -54,16 +68,18 @@ final class ExtractionRunner {
         worker.shutdownNow();
     }
 
-    private void abandonWorker(Future<String> stuck) {
+    private synchronized void abandonWorker(Future<String> stuck) {
         stuck.cancel(true);
         worker.shutdownNow();
+        abandoned.add(workerThread);
         worker = newWorker();
     }
 
-    private static ExecutorService newWorker() {
+    private ExecutorService newWorker() {
         return Executors.newSingleThreadExecutor(task -> {
             Thread thread = new Thread(task, "kesto-extract");
             thread.setDaemon(true);
+            workerThread = thread;
             return thread;
         });
     }

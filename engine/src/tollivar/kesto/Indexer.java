@@ -1,7 +1,6 @@
 package tollivar.kesto;
 
 import java.io.IOException;
-import java.nio.file.Path;
 import java.time.Duration;
 import java.util.Iterator;
 import java.util.Map;
@@ -17,7 +16,9 @@ import org.apache.lucene.search.ReferenceManager;
  * size or modification time changed are (re)indexed, files gone from disk are dropped.
  * Passes run on one background thread; searches see the progress through periodic refreshes.
  * A file whose text cannot be extracted is still indexed (by name, with its stamp) so that
- * it is not retried on every pass, only when it changes.
+ * it is not retried on every pass, only when it changes. Nothing one file does ends a pass.
+ * When this process cannot go on indexing (the index writer closed itself, or too many
+ * parsers hang), it commits what it can and asks for a restart.
  */
 final class Indexer {
     private static final long COMMIT_EVERY_NANOS = Duration.ofSeconds(15).toNanos();
@@ -25,7 +26,11 @@ final class Indexer {
     private final IndexWriter writer;
     private final ReferenceManager<IndexSearcher> searchers;
     private final FolderScanner scanner;
+    private final DocumentWriter documents;
     private final ExtractionRunner extraction;
+    private final SkippedFiles skipped;
+    private final StatusReport status;
+    private final Runnable restart;
     private Map<String, FileStamp> indexed;
     private boolean folderMissingReported;
     private volatile boolean stopped;
@@ -33,20 +38,26 @@ final class Indexer {
     private PassStats lastPass;
 
     Indexer(IndexWriter writer, ReferenceManager<IndexSearcher> searchers, FolderScanner scanner,
-            ExtractionRunner extraction) {
+            DocumentWriter documents, ExtractionRunner extraction, SkippedFiles skipped, StatusReport status,
+            Runnable restart) {
         this.writer = writer;
         this.searchers = searchers;
         this.scanner = scanner;
+        this.documents = documents;
         this.extraction = extraction;
+        this.skipped = skipped;
+        this.status = status;
+        this.restart = restart;
     }
 
     /** One pass; problems are logged, never thrown, so the periodic schedule keeps running. */
     void runPass() {
         try {
             sync().ifPresent(this::publish);
-        } catch (IOException | RuntimeException e) {
+        } catch (Exception | Error e) {
             if (!stopped) {
                 Log.problem("indexing pass failed", e);
+                restartIfWriterClosed();
             }
         }
     }
@@ -85,17 +96,28 @@ final class Indexer {
         }
         Optional<Map<String, FileStamp>> onDisk = scanner.scan();
         reportFolderState(onDisk.isPresent());
-        Tally tally = new Tally();
-        if (onDisk.isEmpty() || !indexChanged(onDisk.get(), tally)) {
+        if (onDisk.isEmpty()) {
+            status.ready(indexed.size());
+            return Optional.empty();
+        }
+        Tally tally = new Tally(onDisk.get().size(), countChanged(onDisk.get()));
+        if (!indexChanged(onDisk.get(), tally)) {
             return Optional.empty();
         }
         tally.removed = removeMissing(onDisk.get());
         if (tally.indexed + tally.removed > 0) {
             writer.commit();
         }
+        skipped.clear(); // whatever was skipped before is committed now, or its file changed
         searchers.maybeRefreshBlocking();
+        status.ready(tally.files);
         long millis = (System.nanoTime() - start) / 1_000_000;
-        return Optional.of(new PassStats(onDisk.get().size(), tally.indexed, tally.unreadable, tally.removed, millis));
+        return Optional.of(new PassStats(tally.files, tally.indexed, tally.unreadable, tally.removed, millis));
+    }
+
+    private int countChanged(Map<String, FileStamp> onDisk) {
+        return (int) onDisk.entrySet().stream().filter(file -> !file.getValue().equals(indexed.get(file.getKey())))
+                .count();
     }
 
     /** Indexes new and changed files; false when stopped midway. */
@@ -105,30 +127,72 @@ final class Indexer {
             if (stopped) {
                 return false;
             }
-            if (!file.getValue().equals(indexed.get(file.getKey()))) {
-                tally.indexed++;
-                tally.unreadable += index(file.getKey(), file.getValue()) ? 0 : 1;
-                lastCommit = commitIfDue(lastCommit);
+            if (file.getValue().equals(indexed.get(file.getKey()))) {
+                continue;
             }
+            status.indexing(tally.searchable(), tally.files);
+            tally.indexed++;
+            tally.unreadable += index(file.getKey(), file.getValue()) ? 0 : 1;
+            if (stopped || restartNeeded()) {
+                return false;
+            }
+            lastCommit = commitIfDue(lastCommit);
         }
         return true;
     }
 
-    /** Whether the file's text was extracted. */
+    /** Whether the file's text was indexed. An Error skips the file, not the pass. */
     private boolean index(String path, FileStamp stamp) throws IOException {
-        Path file = Path.of(path);
-        TextExtractor extractor = DocumentTypes.extractorFor(file).orElseThrow();
-        Optional<String> text = extraction.extract(file, extractor);
-        if (stopped) {
+        try {
+            Optional<String> text = skipped.contains(path, stamp) ? Optional.empty() : documents.text(path, stamp);
+            if (stopped) {
+                return false;
+            }
+            documents.write(path, stamp, text.orElse(""));
+            indexed.put(path, stamp);
+            return text.isPresent();
+        } catch (Error e) {
+            skip(path, stamp, e);
             return false;
         }
+    }
+
+    /** Logs the file once and indexes it by name only; if the index cannot take even that now, the next run will. */
+    private void skip(String path, FileStamp stamp, Error error) {
+        Log.problem("skipped " + path, error);
+        indexed.put(path, stamp);
         try {
-            writer.updateDocument(new Term(IndexFields.PATH, path), IndexFields.document(path, stamp, text.orElse("")));
-            indexed.put(path, stamp);
-        } catch (IllegalArgumentException e) {
-            Log.problem("skipped " + path, e);
+            documents.write(path, stamp, "");
+        } catch (Exception | Error e) {
+            skipped.add(path, stamp);
         }
-        return text.isPresent();
+    }
+
+    private boolean restartNeeded() throws IOException {
+        if (restartIfWriterClosed()) {
+            return true;
+        }
+        if (!extraction.tooManyAbandoned()) {
+            return false;
+        }
+        writer.commit();
+        requestRestart("more than " + ExtractionRunner.MAX_ABANDONED + " parsers hang");
+        return true;
+    }
+
+    private boolean restartIfWriterClosed() {
+        if (writer.isOpen()) {
+            return false;
+        }
+        Throwable cause = writer.getTragicException();
+        requestRestart("the index closed itself" + (cause == null ? "" : " after " + cause));
+        return true;
+    }
+
+    private void requestRestart(String reason) {
+        Log.info("restarting: " + reason);
+        stopped = true;
+        restart.run();
     }
 
     private int removeMissing(Map<String, FileStamp> onDisk) throws IOException {
@@ -172,8 +236,20 @@ final class Indexer {
 
     /** Counts of the pass in progress. */
     private static final class Tally {
+        private final int files;
+        private final int changed;
         private int indexed;
         private int unreadable;
         private int removed;
+
+        Tally(int files, int changed) {
+            this.files = files;
+            this.changed = changed;
+        }
+
+        /** Files on disk whose current version is in the index. */
+        int searchable() {
+            return files - changed + indexed;
+        }
     }
 }

@@ -8,11 +8,22 @@ import java.time.Duration;
 import java.util.Optional;
 
 /**
- * Entry point: {@code java -jar kesto.jar <folder> <lang> <port>}. Indexes the folder in the
- * background, connects to the desktop program on 127.0.0.1:port and answers its queries
- * until that connection closes, then exits.
+ * Entry point: {@code java -jar kesto.jar <folder> <lang> <port>}, with the launch key in the
+ * environment ({@link Arguments}). Indexes the folder in the background, connects to the desktop
+ * program on 127.0.0.1:port ({@link Session}), answers its queries ({@link WireFormat}) until
+ * that connection closes, and reports its state on standard output ({@link StatusReport}).
+ *
+ * <p>Exit status: {@value #EXIT_DONE} when the desktop program closed the connection;
+ * {@value #EXIT_FAILED} when the engine could not work (after a "state unavailable" line);
+ * {@value #EXIT_USAGE} for a wrong command line or no launch key; {@value #EXIT_RESTART} when
+ * the engine asks to be started again, having committed its index (too many parsers hang, or
+ * the index closed itself after an Error).
  */
 public final class Kesto {
+    static final int EXIT_DONE = 0;
+    static final int EXIT_FAILED = 1;
+    static final int EXIT_USAGE = 2;
+    static final int EXIT_RESTART = 75;
     private static final Duration CONNECT_RETRY_FOR = Duration.ofSeconds(30);
     private static final Duration CONNECT_RETRY_EVERY = Duration.ofMillis(250);
 
@@ -20,30 +31,44 @@ public final class Kesto {
     }
 
     public static void main(String[] args) {
-        Optional<Arguments> arguments = Arguments.parse(args);
+        Optional<Arguments> arguments = Arguments.parse(args, System.getenv());
         if (arguments.isEmpty()) {
             System.err.println(Arguments.USAGE);
-            System.exit(2);
+            System.exit(EXIT_USAGE);
         }
+        StatusReport status = StatusReport.standard();
+        int exit;
         try {
-            run(arguments.get());
+            exit = run(arguments.get(), status);
         } catch (Throwable e) {
             Log.problem("stopped", e);
+            status.unavailable("the search engine failed: " + Log.describe(e));
+            exit = EXIT_FAILED;
         }
-        System.exit(0);
+        System.exit(exit);
     }
 
-    private static void run(Arguments arguments) throws Exception {
+    private static int run(Arguments arguments, StatusReport status) throws Exception {
+        Optional<String> missing = LibraryCheck.firstMissingOfRunningJar();
+        if (missing.isPresent()) {
+            Log.info("library missing: " + missing.get());
+            status.unavailable("library missing: " + missing.get());
+            return EXIT_FAILED;
+        }
         Path cacheRoot = IndexLocation.cacheRoot(System.getenv());
         prepareLibraries(cacheRoot);
         warnIfFileNamesAreNotUtf8();
         if (!Files.isDirectory(arguments.folder())) {
             Log.info(arguments.folder() + " is not a folder (yet); it is looked at again every pass");
         }
-        try (Engine engine = Engine.start(EngineConfig.standard(arguments.folder(), arguments.language(), cacheRoot))) {
-            Socket socket = Session.connect(arguments.port(), CONNECT_RETRY_FOR, CONNECT_RETRY_EVERY);
+        RestartRequest restart = new RestartRequest();
+        EngineConfig config = EngineConfig.standard(arguments.folder(), arguments.language(), cacheRoot);
+        try (Engine engine = Engine.start(config, status, restart::request)) {
+            Socket socket = Session.connect(arguments.port(), arguments.key(), CONNECT_RETRY_FOR, CONNECT_RETRY_EVERY);
+            restart.attach(socket);
             Session.serve(socket, new RequestHandler(engine::search, new ReplyEncoder(ReplyEncoder.MAX_REPLY_BYTES)));
         }
+        return restart.requested() ? EXIT_RESTART : EXIT_DONE;
     }
 
     /** Under a non-UTF-8 locale (LANG=C) the JVM cannot represent non-ASCII file names. */

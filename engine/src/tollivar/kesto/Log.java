@@ -18,8 +18,13 @@ final class Log {
     }
 
     static void problem(String what, Throwable cause) {
-        info(what + ": " + cause.getClass().getSimpleName()
-                + (cause.getMessage() == null ? "" : " " + firstLine(cause.getMessage())));
+        info(what + ": " + describe(cause));
+    }
+
+    /** The kind of a throwable and the first line of its message. */
+    static String describe(Throwable cause) {
+        String message = cause.getMessage();
+        return cause.getClass().getSimpleName() + (message == null ? "" : " " + firstLine(message));
     }
 
     /** Must run before PDFBox is loaded: routes its commons-logging output to java.util.logging, then mutes it. */

@@ -5,7 +5,7 @@ import org.apache.poi.extractor.OLE2ExtractorFactory;
 import org.apache.poi.extractor.POITextExtractor;
 import org.apache.poi.poifs.filesystem.POIFSFileSystem;
 
-/** The binary Office formats (doc, xls, ppt) through POI's OLE2 extractors. */
+/** The binary Office formats (doc, xls, ppt) through POI's OLE2 extractors, which read a file whole. */
 final class Ole2TextExtractor implements TextExtractor {
     @Override
     public String extract(Path file, int maxChars) throws Exception {
@@ -13,5 +13,10 @@ final class Ole2TextExtractor implements TextExtractor {
                 POITextExtractor extractor = OLE2ExtractorFactory.createExtractor(container)) {
             return TextCut.prefix(extractor.getText(), maxChars);
         }
+    }
+
+    @Override
+    public boolean readsWholeFile() {
+        return true;
     }
 }

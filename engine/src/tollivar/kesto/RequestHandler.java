@@ -2,7 +2,10 @@ package tollivar.kesto;
 
 import java.util.List;
 
-/** Turns one request into its reply body. Nothing a client sends makes it fail: errors answer {@code []}. */
+/**
+ * Turns one request into its reply body. Nothing a client sends makes it fail: any failure of the
+ * search, even an Error, answers {@code []} and the engine goes on serving.
+ */
 final class RequestHandler {
     private final HitSource hits;
     private final ReplyEncoder encoder;
@@ -24,7 +27,7 @@ final class RequestHandler {
         try {
             List<Hit> found = hits.search(query);
             return encoder.encode(found);
-        } catch (Exception | StackOverflowError e) {
+        } catch (Exception | Error e) { // even an OutOfMemoryError: its garbage goes with this query
             Log.problem("query failed", e);
             return ReplyEncoder.EMPTY;
         }

@@ -6,7 +6,7 @@ import java.nio.file.Path;
 import javax.swing.text.Document;
 import javax.swing.text.rtf.RTFEditorKit;
 
-/** RTF through the JDK's own RTF reader. */
+/** RTF through the JDK's own RTF reader, which builds the whole document in memory. */
 final class RtfTextExtractor implements TextExtractor {
     @Override
     public String extract(Path file, int maxChars) throws Exception {
@@ -16,5 +16,10 @@ final class RtfTextExtractor implements TextExtractor {
             kit.read(in, document, 0);
         }
         return document.getText(0, Math.min(document.getLength(), maxChars));
+    }
+
+    @Override
+    public boolean readsWholeFile() {
+        return true;
     }
 }

@@ -12,6 +12,7 @@ public final class EngineTest {
     private static final Duration WAIT = Duration.ofSeconds(60);
     private static final Duration FAST_RESCAN = Duration.ofMillis(200);
     private static final Duration SLOW_RESCAN = Duration.ofMinutes(10);
+    private static final Runnable NO_RESTART = () -> { };
 
     public void testFindsEveryKindByContentAndFilesByName() throws Exception {
         Map<String, String> wordByExtension = Map.of("txt", "zebrafinch", "rtf", "vermilion", "pdf", "heliotrope",
@@ -98,14 +99,41 @@ public final class EngineTest {
         }
     }
 
+    public void testStatusTellsProgressThenReadiness() throws Exception {
+        try (TempFolder docs = new TempFolder(); TempFolder cache = new TempFolder()) {
+            for (String name : List.of("a.txt", "b.txt", "c.txt")) {
+                Fixtures.write(docs.resolve(name), "words");
+            }
+            StatusLines first = new StatusLines();
+            EngineConfig config = config(docs.path, cache.path, SLOW_RESCAN, "eng");
+            try (Engine engine = Engine.start(config, first.report, NO_RESTART)) {
+                engine.indexer().awaitPasses(1, WAIT);
+            }
+            Check.equal(List.of("state indexing 0 3", "state indexing 1 3", "state indexing 2 3", "state ready 3"),
+                    first.lines(), "progress, then ready");
+
+            StatusLines second = new StatusLines();
+            try (Engine engine = Engine.start(config.withRescanEvery(FAST_RESCAN), second.report, NO_RESTART)) {
+                engine.indexer().awaitPasses(1, WAIT);
+                Fixtures.write(docs.resolve("d.txt"), "more words");
+                long deadline = System.nanoTime() + WAIT.toNanos();
+                while (!second.lines().contains("state ready 4") && System.nanoTime() < deadline) {
+                    Thread.sleep(50);
+                }
+            }
+            Check.equal(List.of("state ready 3", "state indexing 3 4", "state ready 4"), second.lines(),
+                    "a restart with nothing to do is ready at once; a new file is indexed");
+        }
+    }
+
     public void testStemmingFollowsTheLanguage() throws Exception {
         try (TempFolder docs = new TempFolder(); TempFolder cache = new TempFolder()) {
             Path file = Fixtures.write(docs.resolve("runner.txt"), "she was running");
-            try (Engine english = Engine.start(config(docs.path, cache.path, SLOW_RESCAN, "eng"))) {
+            try (Engine english = start(config(docs.path, cache.path, SLOW_RESCAN, "eng"))) {
                 english.indexer().awaitPasses(1, WAIT);
                 Check.equal(List.of(file.toString()), paths(english.search("runs")), "English stems");
             }
-            try (Engine neutral = Engine.start(config(docs.path, cache.path, SLOW_RESCAN, "xxx"))) {
+            try (Engine neutral = start(config(docs.path, cache.path, SLOW_RESCAN, "xxx"))) {
                 neutral.indexer().awaitPasses(1, WAIT);
                 Check.equal(List.of(), neutral.search("runs"), "the standard analyzer does not stem");
                 Check.equal(1, neutral.search("running").size(), "a separate index was built");
@@ -139,11 +167,16 @@ public final class EngineTest {
     }
 
     private static Engine start(Path docs, Path cache, Duration rescan) throws IOException {
-        return Engine.start(config(docs, cache, rescan, "eng"));
+        return start(config(docs, cache, rescan, "eng"));
+    }
+
+    private static Engine start(EngineConfig config) throws IOException {
+        return Engine.start(config, new StatusLines().report, NO_RESTART);
     }
 
     private static EngineConfig config(Path docs, Path cache, Duration rescan, String language) {
-        return new EngineConfig(docs, language, cache, rescan, Duration.ofSeconds(30));
+        return EngineConfig.standard(docs, language, cache).withRescanEvery(rescan)
+                .withExtractionTimeout(Duration.ofSeconds(30));
     }
 
     private static List<String> paths(List<Hit> hits) {

@@ -54,16 +54,52 @@ public final class ExtractionTest {
             Files.writeString(broken, "%PDF-1.4 this is not really a pdf");
             Path good = Fixtures.write(folder.resolve("good.txt"), "still works");
             ExtractionRunner runner = new ExtractionRunner(Duration.ofMillis(300), NO_LIMIT);
-            TextExtractor hangs = (file, max) -> {
-                Thread.sleep(Long.MAX_VALUE);
-                return "never";
-            };
             Check.equal(Optional.empty(), runner.extract(broken, DocumentTypes.extractorFor(broken).orElseThrow()),
                     "a parser exception gives no text");
-            Check.equal(Optional.empty(), runner.extract(good, hangs), "a hanging parser is given up on");
+            Check.equal(Optional.empty(), runner.extract(good, ExtractionTest::sleepsUntilInterrupted),
+                    "a hanging parser is given up on");
             Check.equal(Optional.of("still works"), runner.extract(good, new PlainTextExtractor()),
                     "extraction goes on after a hang");
             runner.shutdown();
         }
+    }
+
+    public void testParsersThatIgnoreTheirInterruptAreCountedUntilTheyEnd() throws Exception {
+        try (TempFolder folder = new TempFolder()) {
+            Path file = Fixtures.write(folder.resolve("crafted.txt"), "loops");
+            ExtractionRunner runner = new ExtractionRunner(Duration.ofMillis(100), NO_LIMIT);
+            for (int i = 0; i <= ExtractionRunner.MAX_ABANDONED; i++) {
+                Check.equal(Optional.empty(), runner.extract(file, ExtractionTest::sleepsUntilInterrupted),
+                        "abandoned");
+            }
+            Check.that(awaitNotTooMany(runner), "parsers that end on their interrupt are not counted");
+            LoopingParser loops = new LoopingParser();
+            try {
+                for (int i = 0; i < ExtractionRunner.MAX_ABANDONED; i++) {
+                    Check.equal(Optional.empty(), runner.extract(file, loops), "abandoned");
+                    Check.that(!runner.tooManyAbandoned(), (i + 1) + " looping parsers may stay");
+                }
+                Check.equal(Optional.empty(), runner.extract(file, loops), "abandoned");
+                Check.that(runner.tooManyAbandoned(), "one more is too many");
+            } finally {
+                loops.release();
+            }
+            Check.that(awaitNotTooMany(runner), "parsers that ended are not counted");
+            Check.equal(ExtractionRunner.MAX_ABANDONED + 1, loops.calls.get(), "each file parsed once");
+            runner.shutdown();
+        }
+    }
+
+    private static String sleepsUntilInterrupted(Path file, int maxChars) throws InterruptedException {
+        Thread.sleep(Long.MAX_VALUE);
+        return "never";
+    }
+
+    private static boolean awaitNotTooMany(ExtractionRunner runner) throws InterruptedException {
+        long deadline = System.nanoTime() + Duration.ofSeconds(10).toNanos();
+        while (runner.tooManyAbandoned() && System.nanoTime() < deadline) {
+            Thread.sleep(20);
+        }
+        return !runner.tooManyAbandoned();
     }
 }

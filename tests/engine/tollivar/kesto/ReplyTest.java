@@ -79,7 +79,9 @@ public final class ReplyTest {
         for (HitSource failing : List.<HitSource>of(
                 query -> { throw new IOException("disk"); },
                 query -> { throw new IllegalStateException("bug"); },
-                query -> { throw new StackOverflowError(); })) {
+                query -> { throw new StackOverflowError(); },
+                query -> { throw new OutOfMemoryError("Java heap space"); },
+                query -> { throw new AssertionError("bug"); })) {
             Check.equal("[]", new String(new RequestHandler(failing, new ReplyEncoder(1000)).handle(request(1, "x"))),
                     "a failing search answers no hits");
         }

@@ -16,6 +16,11 @@ final class WireClient {
         out = new DataOutputStream(socket.getOutputStream());
     }
 
+    /** Reads the key the engine sends first and checks it. */
+    void expectKey(String key) throws IOException {
+        Check.equal(key, new String(in.readNBytes(key.length()), StandardCharsets.UTF_8), "the engine's key comes first");
+    }
+
     /** Sends a request and returns the reply body after checking the reply header. */
     byte[] ask(int type, String query) throws IOException {
         send(type, query.getBytes(StandardCharsets.UTF_8));
