@@ -8,6 +8,7 @@
 #include "app/SystemInfo.h"
 #include "client/ServerConnection.h"
 #include "discovery/AdvertisingThread.h"
+#include "media/MediaShutdown.h"
 #include "media/PathCacheWork.h"
 #include "search/SearchEngineProcess.h"
 #include "search/SearchSockets.h"
@@ -109,8 +110,10 @@ void quitAndWait(QThread *thread)
 void startCacheWorker(QCoreApplication &app, PathCacheWork &cacheWorker, QThread *cacheThread)
 {
     startWorkerThread(&cacheWorker, cacheThread);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit,
-                     [cacheThread] { quitAndWait(cacheThread); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [cacheThread] {
+        stopMediaWork();
+        quitAndWait(cacheThread);
+    });
     QMetaObject::invokeMethod(&cacheWorker, "loadCache", Qt::QueuedConnection);
 }
 

@@ -6,11 +6,10 @@
 #include "client/MessageType.h"
 #include "media/FolderChange.h"
 #include "media/PathCache.h"
+#include "media/ServedFile.h"
 #include "media/SharedFolder.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cstring>
 
@@ -23,12 +22,10 @@ constexpr qint64 maxMessageSize = 0xFFFFFF;
 constexpr int recordHeaderSize = 11;
 constexpr int pathOnePrefixSize = 10;
 
-// Opens the file for sending; false when it cannot be opened, or would not fit,
-// together with its path prefix, in one message.
-bool openWholeFile(QFile &file, int pathBytes)
+// Whether the file, together with its path prefix, fits in one message.
+bool fitsOneMessage(const ServedFile &file, int pathBytes)
 {
-    const qint64 limit = maxMessageSize - pathOnePrefixSize - pathBytes;
-    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.size() <= limit;
+    return file.size() <= maxMessageSize - pathOnePrefixSize - pathBytes;
 }
 
 // Writes one folder record at payload offset `offset`; returns the offset after it,
@@ -48,18 +45,35 @@ int writeRecord(ClientDataHandler &handler, int offset, const PathItem &item)
     return end;
 }
 
-void sendPathOne(ClientDataHandler &handler, const QString &path, QFile &file)
+// Sends the file's time, path and content, the content straight from the file; false,
+// with nothing sent, when it would not fit in one message.
+bool sendPathOne(ClientDataHandler &handler, const QString &path, const ServedFile &file)
 {
     const QByteArray pathBytes = path.toUtf8();
-    const qint64 size = file.size();
-    handler.writeU64(4, static_cast<quint64>(fileModifiedMs(path)));
+    if (pathBytes.size() > 0xFFFF || !fitsOneMessage(file, pathBytes.size()))
+        return false;
+    handler.writeU64(4, static_cast<quint64>(file.modifiedMs()));
     handler.writeU16(4 + 8, static_cast<quint16>(pathBytes.size()));
     std::memcpy(handler.payload() + pathOnePrefixSize, pathBytes.constData(), pathBytes.size());
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE: path " << path
-             << ", size " << size << ", total " << size + pathBytes.size() + pathOnePrefixSize;
-    handler.sendFileReply(PC_GET_PATH_ONE, pathOnePrefixSize + pathBytes.size(), file.handle(),
-                          size);
+             << ", size " << file.size() << ", total "
+             << file.size() + pathBytes.size() + pathOnePrefixSize;
+    handler.sendFileReply(PC_GET_PATH_ONE, pathOnePrefixSize + pathBytes.size(), file.descriptor(),
+                          file.size());
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE done";
+    return true;
+}
+
+// The pictures among the entries just sent, whose thumbnails the phone asks for next.
+QStringList picturesOf(const QVector<PathItem> &items, int count)
+{
+    QStringList pictures;
+    for (int i = 0; i < count; ++i) {
+        const PathItem &item = items.at(i);
+        if (item.type == File && isPictureName(item.path))
+            pictures.append(item.path);
+    }
+    return pictures;
 }
 
 void sendNothing(ClientDataHandler &handler)
@@ -69,33 +83,34 @@ void sendNothing(ClientDataHandler &handler)
     handler.sendReply(PC_GET_PATH_ONE, 0);
 }
 
+// The reply names the file by the checked path it was read from.
 void sendExplicitPath(ClientDataHandler &handler, const QString &path)
 {
-    QFile file(path);
-    if (isInsideFolder(path, searchFolder()) && QFileInfo::exists(path) &&
-        openWholeFile(file, path.toUtf8().size()))
-        sendPathOne(handler, path, file);
-    else
+    const std::optional<QString> checked = sharedPath(path, searchFolder());
+    const std::optional<ServedFile> file = checked ? openServedFile(*checked) : std::nullopt;
+    if (!file || !sendPathOne(handler, *checked, *file))
         sendNothing(handler);
 }
 
+// A stream made for another shared folder than the current one is over: the phone
+// learns so from the empty reply and asks for a new list.
 void sendNextInStream(ClientDataHandler &handler)
 {
+    if (handler.pathListFolder != searchFolder())
+        handler.pathList.clear();
     while (handler.pathIndex < handler.pathList.size()) {
         const QString path = handler.pathList.at(handler.pathIndex);
         qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE: total "
                  << handler.pathList.size() << ", now " << handler.pathIndex << " " << path;
         ++handler.pathIndex;
-        if (!QFileInfo::exists(path)) {
+        const std::optional<ServedFile> file = openServedFile(path);
+        if (!file) {
             qDebug() << "ClientConnection::onReadReady " << threadId()
                      << " PC_GET_PATH_ONE: skip not exist " << path;
             continue;
         }
-        QFile file(path);
-        if (openWholeFile(file, path.toUtf8().size())) {
-            sendPathOne(handler, path, file);
+        if (sendPathOne(handler, path, *file))
             return;
-        }
         qDebug() << "ClientConnection::onReadReady " << threadId()
                  << " PC_GET_PATH_ONE: skip unreadable or too large " << path;
     }
@@ -118,6 +133,7 @@ void getPathList(ClientDataHandler &handler)
              << searchFolder();
     handler.pathList.clear();
     handler.pathIndex = 0;
+    handler.pathListFolder = searchFolder();
     getPathCache(handler.pathList);
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST: found "
              << handler.pathList.size();
@@ -127,12 +143,18 @@ void getPathList(ClientDataHandler &handler)
 
 void getPathListStart(ClientDataHandler &handler)
 {
-    if (handler.getMsgSize() > 8) {
+    const QString root = searchFolder();
+    const bool newListing = handler.getMsgSize() > 8;
+    if (newListing) {
         const QString folder = handler.payloadText(8);
         qDebug() << "ClientConnection::onReadReady " << threadId()
                  << " PC_GET_PATH_LIST_START: path " << folder;
-        handler.pendingItems =
-            isInsideFolder(folder, searchFolder()) ? listFolder(folder) : QVector<PathItem>();
+        const std::optional<QString> checked = sharedPath(folder, root);
+        handler.pendingItems = checked ? listFolder(*checked) : QVector<PathItem>();
+        handler.pendingFolder = root;
+    } else if (handler.pendingFolder != root) {
+        // Listed in another shared folder than the current one: the phone starts again.
+        handler.pendingItems.clear();
     }
     const int batchSize = std::min<int>(handler.pendingItems.size(), maxBatch);
     int offset = 1;
@@ -144,12 +166,13 @@ void getPathListStart(ClientDataHandler &handler)
             break;
         offset = next;
     }
-    handler.pendingItems.remove(0, written);
     handler.payload()[0] = static_cast<char>(written);
     handler.sendReply(PC_GET_PATH_LIST_START, offset);
     qDebug() << "ClientConnection::onReadReady " << threadId()
              << " PC_GET_PATH_LIST_START: written " << 4 + offset << ", item " << written
              << ", batchSize " << batchSize;
+    handler.thumbnails.prefetch(picturesOf(handler.pendingItems, written), newListing);
+    handler.pendingItems.remove(0, written);
 }
 
 void getPathOne(ClientDataHandler &handler)

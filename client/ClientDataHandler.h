@@ -2,6 +2,7 @@
 
 #include "client/MessageBuffer.h"
 #include "media/PathItem.h"
+#include "media/ThumbnailTicket.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -71,6 +72,10 @@ public:
     QStringList pathList;
     int pathIndex = 0;
     QVector<PathItem> pendingItems;
+    // The shared folders pathList and pendingItems were made for.
+    QString pathListFolder;
+    QString pendingFolder;
+    ThumbnailTicket thumbnails;
     QString name;
     QString address;
     std::optional<quint64> token;

@@ -5,13 +5,12 @@
 #include "client/BrowseCommands.h"
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
-#include "media/ImageUtils.h"
+#include "media/FolderReader.h"
 #include "media/PathCache.h"
+#include "media/ServedFile.h"
 #include "media/SharedFolder.h"
-#include "media/ThumbnailCache.h"
 
 #include <QDebug>
-#include <QFileInfo>
 
 #include <cstring>
 #include <vector>
@@ -27,34 +26,21 @@ void logThumbnail(const char *text, const QString &path)
     qDebug() << "[" << threadId() << "]" << text << path;
 }
 
-// Makes the thumbnail on a cache miss; false when the file could not be opened.
-bool makeThumbnail(const QString &path, QByteArray &bytes)
-{
-    const bool opened = ImageUtils::loadThumbnail(path, bytes);
-    thumbnailCache.insert(path, bytes);
-    logThumbnail("ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE not found cache for ", path);
-    return opened;
-}
-
-bool thumbnailFor(const QString &path, QByteArray &bytes)
-{
-    if (!thumbnailCache.lookup(path, bytes))
-        return makeThumbnail(path, bytes);
-    logThumbnail("ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE found cache for ", path);
-    return true;
-}
-
+// Everything about a path is looked up on its checked form; what is missing, hidden,
+// outside the shared folder or neither a folder nor a regular file is Unavailable.
 ImageSyncStatus entryStatus(ClientDataHandler &handler, const QString &fullPath, quint64 phoneTime,
                             const QString &folder)
 {
-    if (!QFileInfo::exists(fullPath)) {
-        BrowseCommands::removeFromPathList(handler, fullPath);
+    const std::optional<QString> path = sharedPath(fullPath, folder);
+    if (!path)
+        return Unavailable;
+    const std::optional<qint64> modified = FolderReader::modifiedMs(*path);
+    if (!modified) {
+        BrowseCommands::removeFromPathList(handler, *path);
         return Unavailable;
     }
-    if (!isInsideFolder(fullPath, folder))
-        return Unavailable;
-    if (phoneTime >= static_cast<quint64>(fileModifiedMs(fullPath))) {
-        BrowseCommands::removeFromPathList(handler, fullPath);
+    if (phoneTime >= static_cast<quint64>(*modified)) {
+        BrowseCommands::removeFromPathList(handler, *path);
         return UpToDate;
     }
     return Modified;
@@ -93,12 +79,19 @@ void reconcileEntries(ClientDataHandler &handler, std::vector<quint8> &statuses)
 void getThumbnail(ClientDataHandler &handler)
 {
     const QString path = handler.payloadText(8);
-    QByteArray bytes;
-    if (!isInsideFolder(path, searchFolder()) || !thumbnailFor(path, bytes)) {
+    const std::optional<QString> checked = sharedPath(path, searchFolder());
+    const std::optional<ServedFile> file = checked ? openServedFile(*checked) : std::nullopt;
+    if (!file) {
         logThumbnail("ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE failed ", path);
         handler.sendReply(PC_GET_THUMBNAIL_IMAGE, 0);
         return;
     }
+    bool reused = false;
+    const QByteArray bytes = handler.thumbnails.thumbnail(*checked, *file, reused);
+    logThumbnail(reused
+                     ? "ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE found cache for "
+                     : "ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE not found cache for ",
+                 path);
     logThumbnail("ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE success ", path);
     handler.sendReply(PC_GET_THUMBNAIL_IMAGE, 0, bytes);
 }
@@ -106,7 +99,8 @@ void getThumbnail(ClientDataHandler &handler)
 void getLastModifiedTime(ClientDataHandler &handler)
 {
     const QString path = handler.payloadText(0);
-    const qint64 time = isInsideFolder(path, searchFolder()) ? fileModifiedMs(path) : 0;
+    const std::optional<QString> checked = sharedPath(path, searchFolder());
+    const qint64 time = checked ? fileModifiedMs(*checked) : 0;
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_IMAGE_LAST_MD_TIME "
              << path << ", date " << static_cast<quint64>(time);
     handler.writeU64(4, static_cast<quint64>(time));

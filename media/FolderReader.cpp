@@ -11,20 +11,6 @@
 
 namespace {
 
-qint64 toMs(const struct stat &status)
-{
-    return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-}
-
-bool matchesNameFilter(const QString &name, const QStringList &filters)
-{
-    for (const QString &filter : filters) {
-        if (name.endsWith(QStringView(filter).mid(1), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
 // Sorts one directory entry into the listing. The entry's own type, when the file
 // system reports it, spares a stat() for regular files whose name doesn't match.
 void addEntry(FolderListing &listing, int folderFd, const dirent &entry,
@@ -38,15 +24,15 @@ void addEntry(FolderListing &listing, int folderFd, const dirent &entry,
     if (type == DT_REG && fileFilters.isEmpty())
         return;
     const QString name = QFile::decodeName(entry.d_name);
-    if (type == DT_REG && !matchesNameFilter(name, fileFilters))
+    if (type == DT_REG && !FolderReader::matchesNameFilter(name, fileFilters))
         return;
     struct stat target;
     if (::fstatat(folderFd, entry.d_name, &target, 0) != 0)
         return;
     if (S_ISDIR(target.st_mode))
-        listing.folders.append({name, toMs(target)});
-    else if (S_ISREG(target.st_mode) && matchesNameFilter(name, fileFilters))
-        listing.files.append({name, toMs(target)});
+        listing.folders.append({name, FolderReader::toMs(target)});
+    else if (S_ISREG(target.st_mode) && FolderReader::matchesNameFilter(name, fileFilters))
+        listing.files.append({name, FolderReader::toMs(target)});
 }
 
 } // namespace
@@ -54,8 +40,8 @@ void addEntry(FolderListing &listing, int folderFd, const dirent &entry,
 FolderListing FolderReader::read(const QString &folder, const QStringList &fileFilters)
 {
     FolderListing listing;
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(folder).constData(),
+                          O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return listing;
     struct stat self;
@@ -72,12 +58,28 @@ FolderListing FolderReader::read(const QString &folder, const QStringList &fileF
     return listing;
 }
 
-qint64 FolderReader::modifiedMs(const QString &path)
+std::optional<qint64> FolderReader::modifiedMs(const QString &path)
 {
     struct stat status;
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return 0;
+        return std::nullopt;
+    if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode))
+        return std::nullopt;
     return toMs(status);
+}
+
+bool FolderReader::matchesNameFilter(const QString &name, const QStringList &filters)
+{
+    for (const QString &filter : filters) {
+        if (name.endsWith(QStringView(filter).mid(1), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+qint64 FolderReader::toMs(const struct stat &status)
+{
+    return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
 }
 
 QString FolderReader::cleanAbsolute(const QString &folder)

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+struct stat;
+
 // Reads folders straight from the file system, which keeps large scans cheap: only
 // entries that may be kept are stat()ed.
 class FolderReader
@@ -17,12 +21,19 @@ public:
     // fileFilters lists sub-folders only.
     static FolderListing read(const QString &folder, const QStringList &fileFilters);
 
-    // The modification time of path (links followed) in milliseconds since the epoch;
-    // 0 when path is missing or can't be examined.
-    static qint64 modifiedMs(const QString &path);
+    // The modification time of path (links followed) in milliseconds since the epoch,
+    // when it is a folder or a regular file; nothing for anything else (a named pipe, a
+    // socket, a device) and when it is missing or can't be examined.
+    static std::optional<qint64> modifiedMs(const QString &path);
+
+    // The modification time recorded in status, in milliseconds since the epoch.
+    static qint64 toMs(const struct stat &status);
 
     // folder made absolute and cleaned of ".", ".." and doubled or trailing separators.
     static QString cleanAbsolute(const QString &folder);
+
+    // Whether name ends as one of filters ("*suffix") says, ignoring case.
+    static bool matchesNameFilter(const QString &name, const QStringList &filters);
 
     // The path of the entry called name inside the cleaned folder.
     static QString childPath(const QString &folder, const QString &name);

@@ -1,14 +1,20 @@
 #include "media/ImageUtils.h"
 
 #include "app/ThreadId.h"
+#include "media/JpegReader.h"
+#include "media/PixelGeometry.h"
+#include "media/PngWriter.h"
+#include "media/ServedFile.h"
 
 #include <QBuffer>
 #include <QDebug>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
 namespace {
+
+// Files are read whole before decoding; a "picture" larger than this is something else.
+constexpr qint64 maxPictureBytes = 512 * 1024 * 1024;
 
 // The thumbnail size of an upright picture, in integer steps: one with a side over 511
 // gets 512 on its longer side, the other side in proportion (at least 1); smaller
@@ -25,57 +31,83 @@ QSize thumbnailSize(const QSize &source)
     return target.expandedTo(QSize(1, 1));
 }
 
-// libjpeg decodes at 1/8, 1/4 or 1/2 scale for a fraction of the full cost. Picks the
-// strongest reduction of the stored size that still covers the target on both sides.
-// Rounding down keeps the request within what libjpeg delivers at that scale.
-QSize shrinkOnLoadSize(const QSize &stored, const QSize &target)
+bool isJpeg(const QByteArray &content)
 {
-    for (int factor : {8, 4, 2}) {
-        const QSize reduced(stored.width() / factor, stored.height() / factor);
-        if (reduced.width() >= target.width() && reduced.height() >= target.height())
-            return reduced;
-    }
-    return stored;
+    return content.startsWith("\xFF\xD8\xFF");
 }
 
-QImage readThumbnail(QIODevice *device)
+// A JPEG decoded already shrunk, then brought to the exact size and turned upright.
+QImage jpegThumbnail(const QByteArray &content)
 {
-    QImageReader reader(device);
+    JpegReader reader(content);
+    if (!reader.isValid())
+        return QImage();
+    const bool sideways = reader.orientation() >= 5;
+    const QSize stored = reader.storedSize();
+    const QSize upright = sideways ? stored.transposed() : stored;
+    const QSize target = thumbnailSize(upright);
+    const QSize storedTarget = sideways ? target.transposed() : target;
+    const QImage decoded = reader.read(storedTarget);
+    if (decoded.isNull())
+        return decoded;
+    return orientImage(shrinkImage(decoded, storedTarget), reader.orientation());
+}
+
+// Shrinks with the transparency averaged premultiplied, then written straight; an image
+// kept at its size is written straight at once, losing nothing.
+QImage transparentThumbnail(const QImage &image, const QSize &target)
+{
+    if (image.size() == target)
+        return image.convertToFormat(QImage::Format_RGBA8888);
+    const QImage premultiplied = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    return shrinkImage(premultiplied, target).convertToFormat(QImage::Format_RGBA8888);
+}
+
+// Any other picture Qt reads, turned upright by the reader. Grey stays grey; everything
+// else without transparency becomes 8-bit RGB.
+QImage otherThumbnail(const QByteArray &content)
+{
+    QBuffer buffer;
+    buffer.setData(content);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
-    // size() is the stored size; a picture turned by a quarter is stored sideways.
-    const QSize stored = reader.size();
-    const bool sideways = reader.transformation() & QImageIOHandler::TransformationRotate90;
-    const QSize upright = sideways ? stored.transposed() : stored;
-    QSize target = thumbnailSize(upright);
-    if (stored.isValid() && target != upright && reader.format() == "jpeg")
-        reader.setScaledSize(shrinkOnLoadSize(stored, sideways ? target.transposed() : target));
     const QImage image = reader.read();
     if (image.isNull())
         return image;
-    if (upright.isEmpty())
-        target = thumbnailSize(image.size());
-    if (image.size() == target)
-        return image;
-    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QSize target = thumbnailSize(image.size());
+    if (image.hasAlphaChannel())
+        return transparentThumbnail(image, target);
+    const bool grey =
+        image.depth() <= 8 ? image.isGrayscale() : image.format() == QImage::Format_Grayscale16;
+    return shrinkImage(
+        image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888), target);
 }
 
 } // namespace
 
 bool ImageUtils::loadThumbnail(const QString &path, QByteArray &out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<ServedFile> file = openServedFile(path);
+    if (!file) {
         qDebug() << "[" << threadId() << "]"
                  << "ImageUtils::loadThumbnail: can not open image " << path;
         return false;
     }
-    out.clear();
-    const QImage image = readThumbnail(&file);
-    if (!image.isNull()) {
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-    }
+    out = makeThumbnail(*file);
     return true;
+}
+
+QByteArray ImageUtils::makeThumbnail(const ServedFile &file)
+{
+    if (file.size() > maxPictureBytes)
+        return QByteArray();
+    const std::optional<QByteArray> content = file.readAll();
+    if (!content)
+        return QByteArray();
+    QImage thumbnail = isJpeg(*content) ? jpegThumbnail(*content) : QImage();
+    if (thumbnail.isNull())
+        thumbnail = otherThumbnail(*content);
+    return thumbnail.isNull() ? QByteArray() : encodePng(thumbnail);
 }

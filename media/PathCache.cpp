@@ -1,13 +1,13 @@
 #include "media/PathCache.h"
 
-#include "media/EnteredFolders.h"
-#include "media/FolderReader.h"
-
 #include <QDateTime>
+
+#include <atomic>
 
 QStringList pathCache;
 QString pathCacheRoot;
 qint64 pathCacheLoadTime = 0;
+EnteredFolders pathCacheFolders;
 QRecursiveMutex pathCacheMutex;
 
 const QStringList imageNameFilters = {"*.png", "*.jpg", "*.bmp", "*.jpeg"};
@@ -20,9 +20,14 @@ const QStringList excludedSystemFolders = {"/tmp",  "/usr",  "/lib", "/bin", "/e
 
 namespace {
 
-void scanFolder(QStringList &list, const QString &folder, EnteredFolders &entered)
+std::atomic<bool> scansStopped{false};
+
+void scanFolder(QStringList &list, const QString &folder, EnteredFolders &entered,
+                const FolderRead &read)
 {
-    FolderListing listing = FolderReader::read(folder, imageNameFilters);
+    if (pathCacheScansStopped())
+        return;
+    FolderListing listing = read(folder, imageNameFilters);
     if (!entered.enter(listing))
         return;
     sortNewestFirst(listing.files);
@@ -32,8 +37,15 @@ void scanFolder(QStringList &list, const QString &folder, EnteredFolders &entere
     for (const FolderEntry &sub : qAsConst(listing.folders)) {
         const QString path = FolderReader::childPath(folder, sub.name);
         if (isScannableSubFolder(path, folder))
-            scanFolder(list, path, entered);
+            scanFolder(list, path, entered, read);
     }
+}
+
+void walk(QStringList &list, const QString &folder, EnteredFolders &entered, const FolderRead &read)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('.')))
+        return;
+    scanFolder(list, FolderReader::cleanAbsolute(folder), entered, read);
 }
 
 void appendItems(QVector<PathItem> &items, PathItemType type, const QString &folder,
@@ -47,10 +59,8 @@ void appendItems(QVector<PathItem> &items, PathItemType type, const QString &fol
 
 void loadPathCache(QStringList &list, const QString &folder)
 {
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('.')))
-        return;
     EnteredFolders entered;
-    scanFolder(list, FolderReader::cleanAbsolute(folder), entered);
+    walk(list, folder, entered, FolderReader::read);
 }
 
 bool isScannableSubFolder(const QString &sub, const QString &parent)
@@ -79,15 +89,34 @@ QVector<PathItem> listFolder(const QString &folder)
     return items;
 }
 
-qint64 fileModifiedMs(const QString &path)
+bool isPictureName(const QString &path)
 {
-    return FolderReader::modifiedMs(path);
+    return FolderReader::matchesNameFilter(path, imageNameFilters);
 }
 
-void rebuildPathCache(const QString &root)
+qint64 fileModifiedMs(const QString &path)
+{
+    return FolderReader::modifiedMs(path).value_or(0);
+}
+
+void rebuildPathCache(const QString &root, const FolderRead &read)
 {
     pathCacheRoot = root;
     pathCacheLoadTime = QDateTime::currentMSecsSinceEpoch();
     pathCache.clear();
-    loadPathCache(pathCache, pathCacheRoot);
+    pathCacheFolders = EnteredFolders();
+    walk(pathCache, root, pathCacheFolders, read);
+    // What a stopped walk found is not the folder's content.
+    if (pathCacheScansStopped())
+        pathCacheRoot.clear();
+}
+
+void stopPathCacheScans()
+{
+    scansStopped = true;
+}
+
+bool pathCacheScansStopped()
+{
+    return scansStopped;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/EnteredFolders.h"
+#include "media/FolderReader.h"
 #include "media/PathItem.h"
 
 #include <QRecursiveMutex>
@@ -7,18 +9,28 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // The process-wide list of every picture under the search folder, newest first folder
 // by folder, built by one depth-first walk. pathCacheMutex guards pathCache,
-// pathCacheRoot (the folder the list was built for) and pathCacheLoadTime (when the
-// build started, in milliseconds since the epoch).
+// pathCacheRoot (the folder the list was built for; empty when a build was stopped),
+// pathCacheLoadTime (when the build started, in milliseconds since the epoch) and
+// pathCacheFolders (the folders the build walked through).
 extern QStringList pathCache;
 extern QString pathCacheRoot;
 extern qint64 pathCacheLoadTime;
+extern EnteredFolders pathCacheFolders;
 extern QRecursiveMutex pathCacheMutex;
+
+// How a walk reads one folder; FolderReader::read() but in tests.
+using FolderRead = std::function<FolderListing(const QString &folder, const QStringList &filters)>;
 
 // File names the walk collects, and those a folder listing shows; matched ignoring case.
 extern const QStringList imageNameFilters;
 extern const QStringList listNameFilters;
+
+// Whether the name of the file at path matches imageNameFilters.
+bool isPictureName(const QString &path);
 
 // Folders the walk never descends into: any path that starts with one of these
 // strings, so "/optical" and "/variety" are left out too.
@@ -39,9 +51,14 @@ bool isScannableSubFolder(const QString &sub, const QString &parent);
 QVector<PathItem> listFolder(const QString &folder);
 
 // Modification time of path in milliseconds since the epoch (UTC); 0 for a missing or
-// unreadable path.
+// unreadable path, and for anything but a folder or a regular file.
 qint64 fileModifiedMs(const QString &path);
 
 // Rebuilds the cache for root and records when the build started. Call with
 // pathCacheMutex held.
-void rebuildPathCache(const QString &root);
+void rebuildPathCache(const QString &root, const FolderRead &read = FolderReader::read);
+
+// Makes every walk, running or to come, stop at the next folder it would read, for
+// good: the program is quitting. Safe from any thread.
+void stopPathCacheScans();
+bool pathCacheScansStopped();

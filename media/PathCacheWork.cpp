@@ -10,5 +10,5 @@ void PathCacheWork::loadCache()
     QMutexLocker lock(&pathCacheMutex);
     const QString folder = searchFolder();
     if (folder != pathCacheRoot)
-        rebuildPathCache(folder);
+        rebuildPathCache(folder, read);
 }

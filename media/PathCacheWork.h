@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/PathCache.h"
+
 #include <QObject>
 
 // Builds the path cache in the background when the search folder changes; its slot is
@@ -8,9 +10,12 @@ class PathCacheWork : public QObject
 {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit PathCacheWork(FolderRead read = FolderReader::read) : read(std::move(read)) {}
 
 public slots:
     // Rebuilds the cache unless it was already built for the current search folder.
     void loadCache();
+
+private:
+    const FolderRead read;
 };

@@ -14,16 +14,44 @@ QString cleanAbsolute(const QString &path)
     return cleaned.isEmpty() ? QStringLiteral("/") : cleaned;
 }
 
+// QDir::isAbsolutePath() would also take Qt resource paths such as ":/icon.png".
+bool isUsable(const QString &path)
+{
+    return path.startsWith(QLatin1Char('/')) && !path.contains(QChar(0));
+}
+
+// The part of the cleaned path below the cleaned root, without its leading separator;
+// nothing when the path is not root or below it.
+std::optional<QString> relativeToRoot(const QString &path, const QString &root)
+{
+    if (path == root)
+        return QString();
+    if (root == QLatin1String("/"))
+        return path.mid(1);
+    if (path.startsWith(root) && path.at(root.size()) == QLatin1Char('/'))
+        return path.mid(root.size() + 1);
+    return std::nullopt;
+}
+
+bool hasHiddenName(const QString &relative)
+{
+    return relative.startsWith(QLatin1Char('.')) || relative.contains(QLatin1String("/."));
+}
+
 } // namespace
+
+std::optional<QString> sharedPath(const QString &path, const QString &root)
+{
+    if (!isUsable(path) || !isUsable(root))
+        return std::nullopt;
+    const QString cleaned = cleanAbsolute(path);
+    const std::optional<QString> relative = relativeToRoot(cleaned, cleanAbsolute(root));
+    if (!relative || hasHiddenName(*relative))
+        return std::nullopt;
+    return cleaned;
+}
 
 bool isInsideFolder(const QString &path, const QString &root)
 {
-    // QDir::isAbsolutePath() would also take Qt resource paths such as ":/icon.png".
-    if (!path.startsWith(QLatin1Char('/')) || !root.startsWith(QLatin1Char('/')))
-        return false;
-    const QString cleanPath = cleanAbsolute(path);
-    const QString cleanRoot = cleanAbsolute(root);
-    if (cleanRoot == QLatin1String("/"))
-        return true;
-    return cleanPath == cleanRoot || cleanPath.startsWith(cleanRoot + QLatin1Char('/'));
+    return sharedPath(path, root).has_value();
 }

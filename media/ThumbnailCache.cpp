@@ -4,18 +4,18 @@
 
 ThumbnailCache thumbnailCache;
 
-bool ThumbnailCache::lookup(const QString &path, QByteArray &bytes)
+bool ThumbnailCache::lookup(const ThumbnailKey &key, QByteArray &bytes)
 {
     QMutexLocker lock(&mutex);
-    const QByteArray *entry = entries.object(path);
-    if (!entry)
+    const Entry *entry = entries.object(key.path);
+    if (!entry || entry->modifiedMs != key.modifiedMs || entry->size != key.size)
         return false;
-    bytes = *entry;
+    bytes = entry->bytes;
     return true;
 }
 
-void ThumbnailCache::insert(const QString &path, const QByteArray &bytes)
+void ThumbnailCache::insert(const ThumbnailKey &key, const QByteArray &bytes)
 {
     QMutexLocker lock(&mutex);
-    entries.insert(path, new QByteArray(bytes), 1);
+    entries.insert(key.path, new Entry{key.modifiedMs, key.size, bytes}, 1);
 }

@@ -5,21 +5,37 @@
 #include <QMutex>
 #include <QString>
 
-// Encoded thumbnails by picture path, shared by every connection. Holds up to 1000
-// entries and drops the least recently used first. Safe from any thread; decoding is
-// left to the caller, outside the lock.
+// Which content of which picture a thumbnail was made from: a picture edited in place
+// keeps its path but changes its time or its size.
+struct ThumbnailKey
+{
+    QString path;
+    qint64 modifiedMs;
+    qint64 size;
+};
+
+// Encoded thumbnails, shared by every connection. Holds up to 1000 pictures, one
+// thumbnail each, and drops the least recently used first. Safe from any thread;
+// decoding is left to the caller, outside the lock.
 class ThumbnailCache
 {
 public:
-    // On a hit, copies the entry into bytes, makes it the most recently used and
-    // returns true.
-    bool lookup(const QString &path, QByteArray &bytes);
-    // Stores bytes for path, replacing any entry it already has.
-    void insert(const QString &path, const QByteArray &bytes);
+    // On a hit (the same path, time and size), copies the entry into bytes, makes it the
+    // most recently used and returns true.
+    bool lookup(const ThumbnailKey &key, QByteArray &bytes);
+    // Stores bytes for key, replacing whatever the cache held for its path.
+    void insert(const ThumbnailKey &key, const QByteArray &bytes);
 
 private:
+    struct Entry
+    {
+        qint64 modifiedMs;
+        qint64 size;
+        QByteArray bytes;
+    };
+
     QMutex mutex;
-    QCache<QString, QByteArray> entries{1000};
+    QCache<QString, Entry> entries{1000};
 };
 
 extern ThumbnailCache thumbnailCache;

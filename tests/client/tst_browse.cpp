@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 #include "media/PathCache.h"
 #include "tests/common/MediaFixtures.h"
+#include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"
 #include "tests/common/PhoneServer.h"
 #include "tests/common/TestDirs.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QImage>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using Frame = PhoneClient::Frame;
 
@@ -27,15 +30,18 @@ private slots:
     void emptyStatusRequest();
     void statusEntriesPastThePayloadAreUnavailable();
     void lastModifiedTimeNeedsNoLogin();
-    void thumbnailsAreCached();
+    void thumbnailsFollowThePicture();
     void onlySharedPathsAreServed_data();
     void onlySharedPathsAreServed();
+    void oddFilesAreNeverStreamed();
+    void listsEndWhenTheSharedFolderChanges();
 
 private:
     QString shared(const QString &relative) const { return root + "/shared/" + relative; }
     std::unique_ptr<PhoneClient> loggedInPhone();
     std::optional<Frame> request(PhoneClient &phone, quint8 type, const QByteArray &payload);
     static QByteArray statusEntry(quint64 time, const QString &name);
+    static QStringList listedPaths(const QByteArray &payload);
 
     std::unique_ptr<QTemporaryDir> dir;
     QString root;
@@ -74,6 +80,19 @@ QByteArray BrowseTest::statusEntry(quint64 time, const QString &name)
 {
     const QByteArray bytes = name.toUtf8();
     return PhoneClient::u64(time) + PhoneClient::u16(quint16(bytes.size())) + bytes;
+}
+
+// The paths of the records of a folder listing reply.
+QStringList BrowseTest::listedPaths(const QByteArray &payload)
+{
+    QStringList paths;
+    int offset = 1;
+    for (int i = 0; i < quint8(payload.at(0)) && offset + 11 <= payload.size(); ++i) {
+        const int length = quint8(payload.at(offset + 9)) << 8 | quint8(payload.at(offset + 10));
+        paths << QString::fromUtf8(payload.mid(offset + 11, length));
+        offset += 11 + length;
+    }
+    return paths;
 }
 
 void BrowseTest::listingComesInBatches()
@@ -206,43 +225,74 @@ void BrowseTest::lastModifiedTimeNeedsNoLogin()
     QCOMPARE(reply->payload, PhoneClient::u64((fixtureBaseSeconds + 42) * 1000));
 }
 
-void BrowseTest::thumbnailsAreCached()
+void BrowseTest::thumbnailsFollowThePicture()
 {
-    QVERIFY(writePicture(shared("big.jpg"), QSize(1000, 750), "jpg"));
+    QVERIFY(writeFile(shared("p.jpg"), "not a picture yet"));
     auto phone = loggedInPhone();
     QVERIFY(phone);
-    const auto first = request(*phone, 7, phone->withToken(shared("big.jpg").toUtf8()));
+    const QByteArray path = phone->withToken(shared("p.jpg").toUtf8());
+    const auto notYet = request(*phone, 7, path);
+    QCOMPARE(notYet->type, quint8(7));
+    QCOMPARE(notYet->payload, QByteArray());
+
+    // Tried again once the file changed.
+    QVERIFY(writePicture(shared("p.jpg"), QSize(1000, 750), "jpg"));
+    const auto first = request(*phone, 7, path);
     QCOMPARE(QImage::fromData(first->payload, "PNG").size(), QSize(512, 384));
-    QVERIFY(QFile::remove(shared("big.jpg")));
-    const auto second = request(*phone, 7, phone->withToken(shared("big.jpg").toUtf8()));
-    QCOMPARE(second->payload, first->payload);
-    const auto missing = request(*phone, 7, phone->withToken(shared("none.jpg").toUtf8()));
-    QCOMPARE(missing->type, quint8(7));
-    QCOMPARE(missing->payload, QByteArray());
+    MessageLog log;
+    QCOMPARE(request(*phone, 7, path)->payload, first->payload);
+    QCOMPARE(log.texts().filter("PC_GET_THUMBNAIL_IMAGE found cache for").size(), 1);
+
+    // Edited in place, even with its old time kept: a new thumbnail.
+    const qint64 time = fileModifiedMs(shared("p.jpg"));
+    QVERIFY(writePicture(shared("p.jpg"), QSize(2000, 500), "jpg"));
+    QVERIFY(setModifiedMs(shared("p.jpg"), time));
+    QCOMPARE(QImage::fromData(request(*phone, 7, path)->payload, "PNG").size(), QSize(512, 128));
+
+    QVERIFY(QFile::remove(shared("p.jpg")));
+    QCOMPARE(request(*phone, 7, path)->payload, QByteArray());
 }
 
-// Every path a phone names must lie inside the shared folder. Rows: the path as the
-// phone sends it, and whether it is served.
+// Every path a phone names must lie inside the shared folder, be shown there, and be
+// used as checked. Rows: the path as the phone sends it ("<NUL>" stands for a NUL
+// character), whether it is served, and what a listing of its folder shows.
 void BrowseTest::onlySharedPathsAreServed_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("served");
-    QTest::newRow("inside") << "shared/pic.png" << true;
-    QTest::newRow("through a link the user placed") << "shared/link/secret.png" << true;
-    QTest::newRow("system file") << "/etc/passwd" << false;
-    QTest::newRow("dot-dot escape") << "shared/../outside.png" << false;
-    QTest::newRow("sibling sharing the name prefix") << "shared2/secret.png" << false;
+    QTest::addColumn<QStringList>("listed");
+    const QStringList sharedListing{"shared/link", "shared/pic.png"};
+    QTest::newRow("inside") << "shared/pic.png" << true << sharedListing;
+    QTest::newRow("through a link the user placed")
+        << "shared/link/secret.png" << true << QStringList{"shared/link/secret.png"};
+    QTest::newRow("system file") << "/etc/passwd" << false << QStringList();
+    QTest::newRow("dot-dot escape") << "shared/../outside.png" << false << QStringList();
+    QTest::newRow("sibling sharing the name prefix")
+        << "shared2/secret.png" << false << QStringList();
+    // The system would follow the link before going up, to the folder above shared2.
+    QTest::newRow("link plus dot-dot") << "shared/link/../outside.png" << false << sharedListing;
+    // Cleaned as text, this is shared/pic.png; the system would stop at the NUL.
+    QTest::newRow("NUL") << "shared/../shared2/secret.png<NUL>/../../shared/pic.png" << false
+                         << QStringList();
+    QTest::newRow("hidden file") << "shared/.hidden.png" << false << sharedListing;
+    QTest::newRow("hidden folder") << "shared/.h/x.png" << false << QStringList();
+    QTest::newRow("named pipe") << "shared/zz_pipe.png" << false << sharedListing;
 }
 
 void BrowseTest::onlySharedPathsAreServed()
 {
     QFETCH(QString, path);
     QFETCH(bool, served);
+    QFETCH(QStringList, listed);
+    path.replace("<NUL>", QChar(0));
     const QString full = path.startsWith('/') ? path : root + "/" + path;
-    QVERIFY(writePicture(shared("pic.png"), QSize(8, 8), "png"));
-    QVERIFY(writePicture(root + "/shared2/secret.png", QSize(8, 8), "png"));
-    QVERIFY(writePicture(root + "/outside.png", QSize(8, 8), "png"));
+    const QStringList pictures{"shared/pic.png", "shared2/secret.png", "outside.png",
+                               "shared/.hidden.png", "shared/.h/x.png"};
+    QVERIFY(makeTree(root, {"shared/.h/"}));
+    for (const QString &picture : pictures)
+        QVERIFY(writePicture(root + "/" + picture, QSize(8, 8), "png"));
     QVERIFY(QFile::link(root + "/shared2", shared("link")));
+    QCOMPARE(::mkfifo(QFile::encodeName(shared("zz_pipe.png")).constData(), 0600), 0);
     auto phone = loggedInPhone();
     QVERIFY(phone);
 
@@ -254,10 +304,47 @@ void BrowseTest::onlySharedPathsAreServed()
     const auto time = request(*phone, 6, pathBytes);
     QCOMPARE(time->payload == PhoneClient::u64(0), !served);
     const auto listing = request(*phone, 10, phone->withToken(QFileInfo(full).path().toUtf8()));
-    QCOMPARE(listing->payload == QByteArray(1, '\0'), !served);
+    QStringList paths = listedPaths(listing->payload);
+    paths.sort();
+    QCOMPARE(paths, underFolder(root, listed));
     const auto status =
         request(*phone, 5, phone->withToken(PhoneClient::u16(1) + statusEntry(~0ull, full)));
     QCOMPARE(status->payload, PhoneClient::u16(1) + char(served ? 1 : 3));
+}
+
+void BrowseTest::oddFilesAreNeverStreamed()
+{
+    QVERIFY(makeTree(root, {"shared/a.png", "shared/.h/b.png", "shared/.c.png"}));
+    QCOMPARE(::mkfifo(QFile::encodeName(shared("zz_pipe.png")).constData(), 0600), 0);
+    QVERIFY(QFile::link(shared("zz_pipe.png"), shared("to_pipe.png")));
+    auto phone = loggedInPhone();
+    QVERIFY(phone);
+    QCOMPARE(request(*phone, 3, QByteArray())->payload, PhoneClient::u64(1));
+    QVERIFY(request(*phone, 4, phone->withToken())->payload.endsWith(shared("a.png").toUtf8()));
+    QCOMPARE(request(*phone, 4, phone->withToken())->payload, QByteArray());
+}
+
+// A stream or a listing made for one shared folder stops once another is shared: the
+// phone gets the empty reply and asks again, in the new folder.
+void BrowseTest::listsEndWhenTheSharedFolderChanges()
+{
+    QStringList files{"shared/a.png@2", "shared/b.png@1"};
+    for (int i = 0; i < 150; ++i)
+        files << QString("shared/big/f%1.txt").arg(i, 3, 10, QChar('0'));
+    QVERIFY(makeTree(root, files));
+    auto phone = loggedInPhone();
+    QVERIFY(phone);
+    QCOMPARE(request(*phone, 3, QByteArray())->payload, PhoneClient::u64(2));
+    QVERIFY(request(*phone, 4, phone->withToken())->payload.endsWith("a.png"));
+    QCOMPARE(quint8(request(*phone, 10, phone->withToken(shared("big").toUtf8()))->payload[0]),
+             100);
+
+    storeSearchFolder(root + "/shared2");
+    QCOMPARE(request(*phone, 4, phone->withToken())->payload, QByteArray());
+    QCOMPARE(request(*phone, 10, phone->withToken())->payload, QByteArray(1, '\0'));
+
+    QCOMPARE(request(*phone, 3, QByteArray())->payload, PhoneClient::u64(1));
+    QVERIFY(request(*phone, 4, phone->withToken())->payload.endsWith("shared2/secret.png"));
 }
 
 QTEST_MAIN(BrowseTest)

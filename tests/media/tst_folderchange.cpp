@@ -17,6 +17,8 @@ private slots:
     void changeDetection_data();
     void changeDetection();
     void futureDatedFolderRebuildsEveryTime();
+    void folderBackWithOldTimes_data();
+    void folderBackWithOldTimes();
     void searchFolderReplaced_data();
     void searchFolderReplaced();
     void backgroundLoad();
@@ -34,6 +36,7 @@ void FolderChangeTest::init()
     pathCache.clear();
     pathCacheRoot.clear();
     pathCacheLoadTime = 0;
+    pathCacheFolders = EnteredFolders();
 }
 
 QStringList FolderChangeTest::cachedPaths()
@@ -107,6 +110,51 @@ void FolderChangeTest::futureDatedFolderRebuildsEveryTime()
         pathCache.append("left from the previous build");
         QCOMPARE(cachedPaths(), expected);
     }
+}
+
+// The shared folder, or a folder in it, goes away and comes back as it was (a drive
+// unplugged and plugged in again, a network share remounted): its times are older
+// than the last build, yet the next request finds its pictures again.
+void FolderChangeTest::folderBackWithOldTimes_data()
+{
+    QTest::addColumn<QString>("folder");  // what goes away, relative to the scratch folder
+    QTest::addColumn<bool>("mountPoint"); // an empty folder stays in its place meanwhile
+    QTest::addColumn<bool>("sameFolder"); // put back itself, or made again
+
+    QTest::newRow("shared folder moved away and back") << "F" << false << true;
+    QTest::newRow("shared folder made again") << "F" << false << false;
+    QTest::newRow("shared drive mounted again") << "F" << true << true;
+    QTest::newRow("drive in the shared folder mounted again") << "F/s" << true << true;
+}
+
+void FolderChangeTest::folderBackWithOldTimes()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, mountPoint);
+    QFETCH(bool, sameFolder);
+    auto dir = makeScratchDir();
+    const QStringList tree{"F/a.png@2", "F/s/b.png@1"};
+    QVERIFY(makeTree(dir->path(), tree));
+    storeSearchFolder(dir->filePath("F"));
+    const QStringList all = underFolder(dir->path(), {"F/a.png", "F/s/b.png"});
+    QCOMPARE(cachedPaths(), all);
+
+    const QString gone = dir->filePath(folder);
+    const QString away = dir->filePath("away");
+    QVERIFY(QDir().rename(gone, away));
+    if (mountPoint)
+        QVERIFY(makeTree(dir->path(), {folder + "/"}));
+    if (QFileInfo::exists(dir->filePath("F"))) // every time is old again
+        QVERIFY(setModifiedMs(dir->filePath("F"), fixtureBaseSeconds * 1000));
+    pathCacheLoadTime = loadedAt;
+    QVERIFY(!cachedPaths().contains(all[1]));
+
+    if (mountPoint)
+        QVERIFY(QDir(gone).removeRecursively());
+    if (sameFolder)
+        QVERIFY(QDir().rename(away, gone));
+    QVERIFY(makeTree(dir->path(), tree));
+    QCOMPARE(cachedPaths(), all);
 }
 
 void FolderChangeTest::searchFolderReplaced_data()

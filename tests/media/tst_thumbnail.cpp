@@ -13,13 +13,15 @@ class ThumbnailTest : public QObject
 private slots:
     void sizes_data();
     void sizes();
+    void pixelFormats_data();
+    void pixelFormats();
     void exifOrientation_data();
     void exifOrientation();
     void notAPicture_data();
     void notAPicture();
     void cacheEviction_data();
     void cacheEviction();
-    void cacheReplacesEntry();
+    void cacheKeyedByContent();
 };
 
 static bool isRed(QRgb pixel)
@@ -112,6 +114,70 @@ void ThumbnailTest::sizes()
     }
 }
 
+// A picture in the given format: opaque red on its left half; on its right half,
+// every other column blue whose transparency (where the format has any) runs from
+// none at the top to complete at the bottom, and in between columns of invisible green.
+static QImage fadingPicture(const QSize &size, QImage::Format format)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        const int alpha = 255 - 255 * y / qMax(1, size.height() - 1);
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb right = x % 2 ? qRgba(0, 255, 0, 0) : qRgba(0, 0, 255, alpha);
+            image.setPixel(x, y, x < size.width() / 2 ? qRgb(255, 0, 0) : right);
+        }
+    }
+    return image.convertToFormat(format);
+}
+
+// Grey, transparent and palette pictures come back as they were when kept at their
+// size, and shrunk without the colour of invisible pixels showing.
+void ThumbnailTest::pixelFormats_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("expected");
+
+    QTest::newRow("transparent, kept") << QImage::Format_ARGB32 << QSize(40, 30) << QSize(40, 30);
+    QTest::newRow("grey, kept") << QImage::Format_Grayscale8 << QSize(40, 30) << QSize(40, 30);
+    QTest::newRow("palette, kept") << QImage::Format_Indexed8 << QSize(40, 30) << QSize(40, 30);
+    QTest::newRow("transparent, shrunk")
+        << QImage::Format_ARGB32 << QSize(1000, 750) << QSize(512, 384);
+    QTest::newRow("grey, shrunk") << QImage::Format_Grayscale8 << QSize(1000, 750)
+                                  << QSize(512, 384);
+}
+
+void ThumbnailTest::pixelFormats()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(QSize, stored);
+    QFETCH(QSize, expected);
+    auto dir = makeScratchDir();
+    const QString path = dir->filePath("p.png");
+    const QImage original = fadingPicture(stored, format);
+    QVERIFY(original.save(path, "PNG"));
+
+    QByteArray bytes;
+    QVERIFY(ImageUtils::loadThumbnail(path, bytes));
+    const QImage thumbnail = QImage::fromData(bytes, "PNG");
+    QCOMPARE(thumbnail.size(), expected);
+    const QImage::Format compared =
+        original.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (stored == expected) {
+        QCOMPARE(thumbnail.convertToFormat(compared), original.convertToFormat(compared));
+        return;
+    }
+    const QImage shrunk = thumbnail.convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(shrunk.pixel(100, 100), original.convertToFormat(QImage::Format_ARGB32).pixel(0, 0));
+    const QRgb fading = shrunk.pixel(400, 100); // about half of the source row's opacity
+    if (original.hasAlphaChannel()) {
+        QVERIFY2(qAlpha(fading) > 80 && qAlpha(fading) < 110,
+                 qPrintable(QString::number(fading, 16)));
+        QVERIFY2(qBlue(fading) > 200 && qGreen(fading) < 16,
+                 qPrintable(QString::number(fading, 16)));
+    }
+}
+
 // Puts an EXIF block holding only the given orientation right after the JPEG's SOI marker.
 static QByteArray withOrientation(const QByteArray &jpeg, quint16 orientation)
 {
@@ -140,6 +206,10 @@ void ThumbnailTest::exifOrientation_data()
     QTest::newRow("upside down") << QSize(1000, 750) << 3 << QSize(512, 384) << "right";
     QTest::newRow("upright") << QSize(1000, 750) << 1 << QSize(512, 384) << "left";
     QTest::newRow("turned right, small") << QSize(300, 200) << 6 << QSize(200, 300) << "top";
+    QTest::newRow("mirrored") << QSize(1000, 750) << 2 << QSize(512, 384) << "right";
+    QTest::newRow("flipped") << QSize(1000, 750) << 4 << QSize(512, 384) << "left";
+    QTest::newRow("transposed") << QSize(1000, 750) << 5 << QSize(384, 512) << "top";
+    QTest::newRow("transversed") << QSize(1000, 750) << 7 << QSize(384, 512) << "bottom";
 }
 
 void ThumbnailTest::exifOrientation()
@@ -207,38 +277,52 @@ void ThumbnailTest::cacheEviction_data()
                                               << "p0";
 }
 
+static ThumbnailKey keyFor(const QString &path)
+{
+    return {path, 1000, 10};
+}
+
 void ThumbnailTest::cacheEviction()
 {
     QFETCH(QString, touched);
     QFETCH(QString, evicted);
     ThumbnailCache cache;
     for (int i = 0; i < 1000; ++i)
-        cache.insert(QStringLiteral("p%1").arg(i), QByteArray::number(i));
+        cache.insert(keyFor(QStringLiteral("p%1").arg(i)), QByteArray::number(i));
     QByteArray bytes;
     if (!touched.isEmpty())
-        QVERIFY(cache.lookup(touched, bytes));
-    cache.insert("p1000", "1000");
+        QVERIFY(cache.lookup(keyFor(touched), bytes));
+    cache.insert(keyFor("p1000"), "1000");
 
     for (int i = 0; i <= 1000; ++i) {
         const QString path = QStringLiteral("p%1").arg(i);
         bytes.clear();
-        const bool kept = cache.lookup(path, bytes);
+        const bool kept = cache.lookup(keyFor(path), bytes);
         QVERIFY2(kept == (path != evicted), qPrintable(path));
         QCOMPARE(bytes, kept ? QByteArray::number(i) : QByteArray());
     }
 }
 
-void ThumbnailTest::cacheReplacesEntry()
+// A picture is known by its path, time and size: edited in place, it is another one,
+// which takes the place of the old one.
+void ThumbnailTest::cacheKeyedByContent()
 {
-    thumbnailCache.insert("/pics/a.png", "first");
-    thumbnailCache.insert("/pics/a.png", "second");
+    ThumbnailCache cache;
+    cache.insert({"/pics/a.png", 1000, 10}, "first");
     QByteArray bytes;
-    QVERIFY(thumbnailCache.lookup("/pics/a.png", bytes));
+    QVERIFY(cache.lookup({"/pics/a.png", 1000, 10}, bytes));
+    QCOMPARE(bytes, QByteArray("first"));
+    bytes[0] = 'F';
+    QVERIFY(cache.lookup({"/pics/a.png", 1000, 10}, bytes));
+    QCOMPARE(bytes, QByteArray("first"));
+    QVERIFY(!cache.lookup({"/pics/a.png", 2000, 10}, bytes));
+    QVERIFY(!cache.lookup({"/pics/a.png", 1000, 11}, bytes));
+    QVERIFY(!cache.lookup({"/pics/b.png", 1000, 10}, bytes));
+
+    cache.insert({"/pics/a.png", 2000, 12}, "second");
+    QVERIFY(cache.lookup({"/pics/a.png", 2000, 12}, bytes));
     QCOMPARE(bytes, QByteArray("second"));
-    bytes[0] = 'S';
-    QVERIFY(thumbnailCache.lookup("/pics/a.png", bytes));
-    QCOMPARE(bytes, QByteArray("second"));
-    QVERIFY(!thumbnailCache.lookup("/pics/b.png", bytes));
+    QVERIFY(!cache.lookup({"/pics/a.png", 1000, 10}, bytes));
 }
 
 QTEST_GUILESS_MAIN(ThumbnailTest)

@@ -1,0 +1,80 @@
+#include "media/ServedFile.h"
+
+#include "media/FolderReader.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+ServedFile::ServedFile(int fd, qint64 size, qint64 modifiedMs)
+    : fd(fd), bytes(size), modified(modifiedMs)
+{
+}
+
+ServedFile::ServedFile(ServedFile &&other) noexcept
+    : fd(std::exchange(other.fd, -1)), bytes(other.bytes), modified(other.modified)
+{
+}
+
+ServedFile &ServedFile::operator=(ServedFile &&other) noexcept
+{
+    if (this != &other) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = std::exchange(other.fd, -1);
+        bytes = other.bytes;
+        modified = other.modified;
+    }
+    return *this;
+}
+
+ServedFile::~ServedFile()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+std::optional<QByteArray> ServedFile::readAll() const
+{
+    // One byte more than expected shows a file that grew.
+    if (bytes >= std::numeric_limits<int>::max())
+        return std::nullopt;
+    QByteArray content(int(bytes) + 1, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < content.size()) {
+        const ssize_t got = ::pread(fd, content.data() + done, size_t(content.size() - done), done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    if (done != bytes)
+        return std::nullopt;
+    content.truncate(int(done));
+    return content;
+}
+
+std::optional<ServedFile> openServedFile(const QString &checkedPath)
+{
+    const QByteArray name = QFile::encodeName(checkedPath);
+    struct stat status;
+    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    // The path may have been replaced between the two looks.
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return ServedFile(fd, qint64(status.st_size), FolderReader::toMs(status));
+}
