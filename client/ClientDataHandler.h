@@ -26,7 +26,6 @@ class ClientDataHandler : public QObject
 public:
     static constexpr int bufferSize = 1024 * 1024;
     static constexpr int payloadCapacity = bufferSize - 4;
-    static constexpr quint32 maxPayloadSize = 0xFFFFFF;
 
     // `peer` is the phone's address as log lines show it; a refused token holds the
     // connection for `rejectPause` unless `stop` ends it sooner.
