@@ -3,6 +3,7 @@
 #include "app/InstanceLock.h"
 #include "app/LogHandler.h"
 #include "app/LogRetention.h"
+#include "app/PhoneWiring.h"
 #include "app/QuitOnSignal.h"
 #include "app/Settings.h"
 #include "app/SystemInfo.h"
@@ -180,16 +181,6 @@ void connectWindow(MyGlobalObject *global, PathCacheWork &cacheWorker, SearchWor
                      &MyGlobalObject::onSearchDone, Qt::QueuedConnection);
 }
 
-void connectPhones(ServerConnection &phoneListener, MyGlobalObject *global)
-{
-    QObject::connect(&phoneListener, &ServerConnection::sigConnected, global,
-                     &MyGlobalObject::onClientConnected);
-    QObject::connect(&phoneListener, &ServerConnection::sigDisConnected, global,
-                     &MyGlobalObject::onClientDisConnected);
-    QObject::connect(&phoneListener, &ServerConnection::sigLoginRefused, global,
-                     &MyGlobalObject::onLoginRefused);
-}
-
 void loadWindow(QQmlApplicationEngine &engine, MyGlobalObject *global, bool hidden)
 {
     QQmlContext *context = engine.rootContext();
@@ -265,7 +256,7 @@ int main(int argc, char *argv[])
     logSystemInformation();
     engineProcess.setFolder(searchFolder());
     auto *phoneListener = new ServerConnection;
-    connectPhones(*phoneListener, &global);
+    connectPhones(*phoneListener, global);
     phoneListener->startListening();
 
     const int exitCode = app->exec();

@@ -1,4 +1,5 @@
 #include "app/ConfigFile.h"
+#include "app/PhoneWiring.h"
 #include "app/Settings.h"
 #include "client/AccessControl.h"
 #include "tests/common/FileSizeLimit.h"
@@ -63,8 +64,7 @@ void AccountsTest::initTestCase()
     server = std::make_unique<PhoneServer>();
     object = std::make_unique<MyGlobalObject>(advertiser);
     object->setClock([this] { return now; });
-    connect(&server->listener(), &ServerConnection::sigLoginRefused, object.get(),
-            &MyGlobalObject::onLoginRefused);
+    connectPhones(server->listener(), *object);
 }
 
 void AccountsTest::cleanupTestCase()

@@ -1,6 +1,8 @@
 #include "app/ConfigFile.h"
+#include "app/PhoneWiring.h"
 #include "app/Settings.h"
 #include "client/ConnectionCount.h"
+#include "client/ServerConnection.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"
@@ -15,6 +17,7 @@
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QSysInfo>
+#include <QTcpServer>
 #include <QtTest>
 
 class GlobalObjectTest : public QObject
@@ -38,6 +41,7 @@ private slots:
     void advertisingSwitch();
     void problemsKeepOneLinePerSource();
     void folderThatCannotBeSavedIsAProblem();
+    void busyMediaPortIsAProblem();
     void addressesFollowTheNetwork();
 
 private:
@@ -326,6 +330,24 @@ void GlobalObjectTest::problemsKeepOneLinePerSource()
     object->reportProblem("search", "");
     QCOMPARE(object->problems(), QStringList());
     QCOMPARE(changed.count(), 5);
+}
+
+// Another program holds the media port: the window says phones cannot connect, and why.
+void GlobalObjectTest::busyMediaPortIsAProblem()
+{
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::Any, 0));
+    const int configuredPort = mediaPort;
+    mediaPort = other.serverPort();
+    ServerConnection listener;
+    connectPhones(listener, *object);
+    QVERIFY(!listener.startListening());
+    mediaPort = configuredPort;
+    QCOMPARE(object->problems(),
+             QStringList(QString("Phones cannot connect: port %1 is not available "
+                                 "(Address already in use).")
+                             .arg(other.serverPort())));
+    object->reportProblem("media port", "");
 }
 
 void GlobalObjectTest::folderThatCannotBeSavedIsAProblem()

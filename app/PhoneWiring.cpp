@@ -1,0 +1,23 @@
+#include "app/PhoneWiring.h"
+
+#include "app/Settings.h"
+#include "client/ServerConnection.h"
+#include "ui/MyGlobalObject.h"
+
+void connectPhones(ServerConnection &phoneListener, MyGlobalObject &global)
+{
+    QObject::connect(&phoneListener, &ServerConnection::sigConnected, &global,
+                     &MyGlobalObject::onClientConnected);
+    QObject::connect(&phoneListener, &ServerConnection::sigDisConnected, &global,
+                     &MyGlobalObject::onClientDisConnected);
+    QObject::connect(&phoneListener, &ServerConnection::sigLoginRefused, &global,
+                     &MyGlobalObject::onLoginRefused);
+    QObject::connect(&phoneListener, &ServerConnection::sigListenFailed, &global,
+                     [&global](const QString &reason) {
+                         global.reportProblem(
+                             "media port",
+                             QString("Phones cannot connect: port %1 is not available (%2).")
+                                 .arg(mediaPort)
+                                 .arg(reason));
+                     });
+}
