@@ -58,8 +58,7 @@ bool sendPathOne(ClientDataHandler &handler, const QString &path, const ServedFi
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE: path " << path
              << ", size " << file.size() << ", total "
              << file.size() + pathBytes.size() + pathOnePrefixSize;
-    handler.sendFileReply(PC_GET_PATH_ONE, pathOnePrefixSize + pathBytes.size(), file.descriptor(),
-                          file.size());
+    handler.sendFileReply(PC_GET_PATH_ONE, pathOnePrefixSize + pathBytes.size(), file);
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE done";
     return true;
 }

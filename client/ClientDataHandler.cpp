@@ -6,33 +6,13 @@
 #include "client/ConnectionStop.h"
 #include "client/MessageStream.h"
 #include "client/MessageType.h"
+#include "media/ServedFile.h"
 
 #include <QDebug>
 #include <QtEndian>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
-
-namespace {
-
-// Reads up to `length` bytes; fewer only at the end of the file or on an error.
-qint64 readFile(int descriptor, char *into, qint64 length)
-{
-    qint64 total = 0;
-    while (total < length) {
-        const ssize_t got = ::read(descriptor, into + total, static_cast<size_t>(length - total));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        total += got;
-    }
-    return total;
-}
-
-} // namespace
 
 ClientDataHandler::ClientDataHandler(MessageStream &stream, const QString &peer,
                                      ConnectionStop &stop, std::chrono::milliseconds rejectPause)
@@ -165,14 +145,14 @@ void ClientDataHandler::sendReply(quint8 type, quint32 prefixSize, const QByteAr
         sendBytes(body.constData(), body.size());
 }
 
-void ClientDataHandler::sendFileReply(quint8 type, quint32 prefixSize, int descriptor, qint64 size)
+void ClientDataHandler::sendFileReply(quint8 type, quint32 prefixSize, const ServedFile &file)
 {
-    setMsgHeader(type, prefixSize + static_cast<quint32>(size));
+    setMsgHeader(type, prefixSize + static_cast<quint32>(file.size()));
     // The first chunk carries header and prefix, so small files go out in one piece.
     qint64 filled = 4 + prefixSize;
-    for (qint64 left = size;;) {
+    for (qint64 left = file.size();;) {
         const qint64 wanted = std::min<qint64>(left, bufferSize - filled);
-        if (readFile(descriptor, message + filled, wanted) != wanted) {
+        if (file.readAt(file.size() - left, message + filled, wanted) != wanted) {
             qDebug() << "ClientConnection::onReadReady " << threadId()
                      << " file ended before its announced size, closing " << peer;
             return abortConnection();

@@ -14,6 +14,7 @@
 
 class ConnectionStop;
 class MessageStream;
+class ServedFile;
 
 // One phone's session on its connection thread: takes framed messages off the stream,
 // dispatches them to the commands and writes their replies.
@@ -52,10 +53,10 @@ public:
     // Replies: the first `prefixSize` payload bytes come from the message buffer, the
     // optional body follows from its own storage.
     void sendReply(quint8 type, quint32 prefixSize, const QByteArray &body = QByteArray());
-    // The same with a body of `size` bytes read from the open file `descriptor` at its
-    // current offset, through the message buffer. A file that ends early closes the
-    // connection: the header has promised `size` bytes.
-    void sendFileReply(quint8 type, quint32 prefixSize, int descriptor, qint64 size);
+    // The same with the whole content of `file` as the body, read through the message
+    // buffer. A file that ends early closes the connection: the header has promised its
+    // size.
+    void sendFileReply(quint8 type, quint32 prefixSize, const ServedFile &file);
     char *payload() { return message + 4; }
     const char *payload() const { return message + 4; }
     // Payload bytes [from, end of payload) as UTF-8 text; empty when from is past the end.

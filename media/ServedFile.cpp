@@ -39,23 +39,28 @@ ServedFile::~ServedFile()
         ::close(fd);
 }
 
+qint64 ServedFile::readAt(qint64 offset, char *into, qint64 length) const
+{
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t got =
+            ::pread(fd, into + done, size_t(length - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
 std::optional<QByteArray> ServedFile::readAll() const
 {
     // One byte more than expected shows a file that grew.
     if (bytes >= std::numeric_limits<int>::max())
         return std::nullopt;
     QByteArray content(int(bytes) + 1, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < content.size()) {
-        const ssize_t got = ::pread(fd, content.data() + done, size_t(content.size() - done), done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        done += got;
-    }
+    const qint64 done = readAt(0, content.data(), content.size());
     if (done != bytes)
         return std::nullopt;
     content.truncate(int(done));

@@ -17,9 +17,12 @@ public:
     ServedFile &operator=(const ServedFile &) = delete;
     ~ServedFile();
 
-    int descriptor() const { return fd; }
     qint64 size() const { return bytes; }
     qint64 modifiedMs() const { return modified; }
+
+    // Reads up to length bytes from offset into into; fewer only at the end of the file
+    // or on a read error.
+    qint64 readAt(qint64 offset, char *into, qint64 length) const;
 
     // The whole content, or nothing when it can't be read whole (a read error, or the
     // file shrank or grew since it was opened).
