@@ -55,13 +55,10 @@ QByteArray ThumbnailService::thumbnail(const void *phone, const QString &path,
             makeQueued(lock, takeFrom(queue));
     }
     dequeue(path);
-    inProgress.insert(path);
-    lock.unlock();
-    bytes = make(file);
-    cache.insert(key, bytes);
-    lock.lock();
-    inProgress.remove(path);
-    finished.notify_all();
+    whileMaking(lock, path, [&] {
+        bytes = make(file);
+        cache.insert(key, bytes);
+    });
     reused = false;
     return bytes;
 }
@@ -131,11 +128,19 @@ void ThumbnailService::runPool()
 // released meanwhile.
 void ThumbnailService::makeQueued(std::unique_lock<std::mutex> &lock, const QString &path)
 {
-    if (inProgress.contains(path))
-        return;
+    if (!inProgress.contains(path))
+        whileMaking(lock, path, [&] { makeAhead(path); });
+}
+
+// Runs work without the lock while path counts as in progress; whoever waits for path
+// is woken once it is done.
+template <typename Work>
+void ThumbnailService::whileMaking(std::unique_lock<std::mutex> &lock, const QString &path,
+                                   Work work)
+{
     inProgress.insert(path);
     lock.unlock();
-    makeAhead(path);
+    work();
     lock.lock();
     inProgress.remove(path);
     finished.notify_all();

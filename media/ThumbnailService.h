@@ -65,6 +65,8 @@ private:
 
     void runPool();
     void makeQueued(std::unique_lock<std::mutex> &lock, const QString &path);
+    template <typename Work>
+    void whileMaking(std::unique_lock<std::mutex> &lock, const QString &path, Work work);
     void makeAhead(const QString &path);
     QString takeNext();
     QString takeFrom(std::vector<PhoneQueue>::iterator queue);
