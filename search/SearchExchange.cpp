@@ -30,22 +30,6 @@ void sendAll(int fd, const char *data, qint64 size)
     }
 }
 
-// Reads until `size` bytes have arrived, the stream ends or a read fails; returns the
-// number of bytes read.
-qint64 receiveUpTo(int fd, char *data, qint64 size)
-{
-    qint64 received = 0;
-    while (received < size) {
-        const ssize_t count = ::recv(fd, data + received, size_t(size - received), 0);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        received += count;
-    }
-    return received;
-}
-
 void writeHeader(int type, quint64 length)
 {
     searchBuffer[0] = char(type & 0xff);

@@ -2,6 +2,8 @@
 
 #include <QMutexLocker>
 
+#include <cerrno>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,9 +47,16 @@ void closeEngineConnection()
         ::close(engine);
 }
 
-void dropEngineConnection()
+qint64 receiveUpTo(int fd, char *data, qint64 size)
 {
-    interruptSearchExchange();
-    QMutexLocker lock(&searchMutex);
-    closeEngineConnection();
+    qint64 received = 0;
+    while (received < size) {
+        const ssize_t count = ::recv(fd, data + received, size_t(size - received), 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        received += count;
+    }
+    return received;
 }

@@ -24,7 +24,6 @@ void interruptSearchExchange();
 // Closes the engine connection, if any; the caller holds searchMutex.
 void closeEngineConnection();
 
-// Ends the engine connection without waiting for a slow exchange on it to finish:
-// that exchange is interrupted, then the connection is closed. Later searches answer
-// empty until another engine connects.
-void dropEngineConnection();
+// Reads from the socket fd until `size` bytes have arrived, the stream ends or a read
+// fails (a receive timeout included); returns the number of bytes read.
+qint64 receiveUpTo(int fd, char *data, qint64 size);

@@ -70,18 +70,8 @@ QByteArray ServerSearch::receiveKey(int connection) const
 {
     setReceiveTimeout(connection, keyWaitMs);
     QByteArray key(EngineKey::size, '\0');
-    int received = 0;
-    while (received < key.size()) {
-        const ssize_t count =
-            ::recv(connection, key.data() + received, size_t(key.size() - received), 0);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        received += int(count);
-    }
+    key.truncate(int(receiveUpTo(connection, key.data(), key.size())));
     setReceiveTimeout(connection, 0); // exchanges wait as long as the engine needs
-    key.truncate(received);
     return key;
 }
 

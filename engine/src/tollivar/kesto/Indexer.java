@@ -3,6 +3,7 @@ package tollivar.kesto;
 import java.io.IOException;
 import java.time.Duration;
 import java.util.Iterator;
+import java.util.List;
 import java.util.Map;
 import java.util.Optional;
 import java.util.concurrent.TimeoutException;
@@ -100,8 +101,9 @@ final class Indexer {
             status.ready(indexed.size());
             return Optional.empty();
         }
-        Tally tally = new Tally(onDisk.get().size(), countChanged(onDisk.get()));
-        if (!indexChanged(onDisk.get(), tally)) {
+        List<Map.Entry<String, FileStamp>> changed = changedFiles(onDisk.get());
+        Tally tally = new Tally(onDisk.get().size(), changed.size());
+        if (!indexChanged(changed, tally)) {
             return Optional.empty();
         }
         tally.removed = removeMissing(onDisk.get());
@@ -115,20 +117,18 @@ final class Indexer {
         return Optional.of(new PassStats(tally.files, tally.indexed, tally.unreadable, tally.removed, millis));
     }
 
-    private int countChanged(Map<String, FileStamp> onDisk) {
-        return (int) onDisk.entrySet().stream().filter(file -> !file.getValue().equals(indexed.get(file.getKey())))
-                .count();
+    /** The files on disk that are new or changed since they were indexed. */
+    private List<Map.Entry<String, FileStamp>> changedFiles(Map<String, FileStamp> onDisk) {
+        return onDisk.entrySet().stream().filter(file -> !file.getValue().equals(indexed.get(file.getKey())))
+                .toList();
     }
 
-    /** Indexes new and changed files; false when stopped midway. */
-    private boolean indexChanged(Map<String, FileStamp> onDisk, Tally tally) throws IOException {
+    /** Indexes the new and changed files; false when stopped midway. */
+    private boolean indexChanged(List<Map.Entry<String, FileStamp>> changed, Tally tally) throws IOException {
         long lastCommit = System.nanoTime();
-        for (Map.Entry<String, FileStamp> file : onDisk.entrySet()) {
+        for (Map.Entry<String, FileStamp> file : changed) {
             if (stopped) {
                 return false;
-            }
-            if (file.getValue().equals(indexed.get(file.getKey()))) {
-                continue;
             }
             status.indexing(tally.searchable(), tally.files);
             tally.indexed++;
