@@ -21,9 +21,3 @@ QStringList WhiteList::userNames() const
         names << account.userName;
     return names;
 }
-
-bool WhiteList::isEmpty() const
-{
-    QMutexLocker lock(&mutex);
-    return list.isEmpty();
-}

@@ -26,7 +26,6 @@ public:
     QVector<Account> accounts() const;
     void setAccounts(const QVector<Account> &accounts);
     QStringList userNames() const;
-    bool isEmpty() const;
 
 private:
     mutable QMutex mutex;

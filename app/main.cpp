@@ -152,10 +152,6 @@ void connectSearchEngine(MyGlobalObject *global, SearchEngineProcess &engineProc
                      &ServerSearch::expectEngine, Qt::DirectConnection);
     QObject::connect(&engineProcess, &SearchEngineProcess::sigStatusChanged, global,
                      &MyGlobalObject::setSearchStatus);
-    QObject::connect(&engineProcess, &SearchEngineProcess::sigStatusChanged, global,
-                     [global](const QString &text, bool unavailable) {
-                         global->reportProblem("search", unavailable ? text : QString());
-                     });
     QObject::connect(global, &MyGlobalObject::searchFolderChanged, &engineProcess,
                      [&engineProcess] { engineProcess.setFolder(searchFolder()); });
 }
@@ -250,6 +246,7 @@ int main(int argc, char *argv[])
         engine.emplace();
         exitWhenScreenFails(*engine, *app);
         loadWindow(*engine, &global, options.atLogin);
+        global.followNetwork();
         trayIcon = keepServingInTray(*engine);
     }
 

@@ -57,6 +57,11 @@ SSL_CTX *TlsContext::get()
     return context;
 }
 
+QString TlsContext::certificatePath(const QString &folder)
+{
+    return folder + "/server-cert.pem";
+}
+
 SSL_CTX *TlsContext::load() const
 {
     SSL_CTX *made = SSL_CTX_new(TLS_server_method());
@@ -66,7 +71,7 @@ SSL_CTX *TlsContext::load() const
     // Phones present no certificate, so the CA file plays no part in the handshake;
     // the server presents its own certificate alone.
     const QString keyPath = folder + "/server-key.pem";
-    const QString certPath = folder + "/server-cert.pem";
+    const QString certPath = certificatePath(folder);
     const bool keyLoaded = usePrivateKey(made, keyPath);
     if (keyLoaded && useCertificate(made, certPath))
         return made;

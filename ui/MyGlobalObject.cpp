@@ -3,6 +3,7 @@
 #include "app/ConfigFile.h"
 #include "app/Settings.h"
 #include "client/ConnectionCount.h"
+#include "client/TlsContext.h"
 #include "ui/CertificateFingerprint.h"
 #include "ui/LanAddresses.h"
 #include "ui/SearchResultRows.h"
@@ -27,13 +28,17 @@ const QString configSource = QStringLiteral("config");
 MyGlobalObject::MyGlobalObject(AdvertisingThread &advertiser, QObject *parent)
     : QObject(parent), searchFolder(::searchFolder()), advertiser(advertiser),
       autostart(QCoreApplication::applicationFilePath()), clock(&QDateTime::currentMSecsSinceEpoch),
-      fingerprint(::certificateFingerprint(certFolder + "/server-cert.pem")),
+      fingerprint(::certificateFingerprint(TlsContext::certificatePath(certFolder))),
       addressSource(&interfaceAddresses)
 {
     refreshAddresses();
     connect(&accounts, &AccountModel::sigSaved, this,
             [this](const QString &problem) { reportProblem(configSource, problem); });
     connect(&addressTimer, &QTimer::timeout, this, &MyGlobalObject::refreshAddresses);
+}
+
+void MyGlobalObject::followNetwork()
+{
     addressTimer.start(addressRefreshMs);
 }
 
@@ -197,6 +202,7 @@ void MyGlobalObject::setSearchStatus(const QString &text, bool unavailable)
     searchStatusText = text;
     searchIsUnavailable = unavailable;
     emit searchStatusChanged();
+    reportProblem("search", unavailable ? text : QString());
 }
 
 void MyGlobalObject::reportProblem(const QString &source, const QString &text)

@@ -66,6 +66,8 @@ public:
     SearchResultModel *searchResultModel() { return &searchResults; }
     AccountModel *accountModel() { return &accounts; }
     RefusedLoginModel *refusedLoginModel() { return &refusedLogins; }
+    // Keeps the addresses the window shows up to date from now on.
+    void followNetwork();
     bool isAdvertising() const { return !advertiser.paused; }
     // Replaces the clock that spaces the searches apart; for tests.
     void setClock(Clock newClock) { clock = std::move(newClock); }
@@ -130,8 +132,8 @@ public slots:
     // Shows `text` as the problem of `source` (a word such as "config"), in place of the
     // one it had; an empty text clears it.
     void reportProblem(const QString &source, const QString &text);
-    // Reads the machine's addresses again; a timer calls it every few seconds, so the
-    // window follows a change of network.
+    // Reads the machine's addresses again; after followNetwork() a timer calls it every
+    // few seconds, so the window follows a change of network.
     void refreshAddresses();
 
 private:
