@@ -20,4 +20,11 @@ void connectPhones(ServerConnection &phoneListener, MyGlobalObject &global)
                                  .arg(mediaPort)
                                  .arg(reason));
                      });
+    QObject::connect(&phoneListener, &ServerConnection::sigTooManyPhones, &global,
+                     [&global](int limit) {
+                         global.reportProblem(
+                             "phones", QString("Too many phones connected (limit %1)").arg(limit));
+                     });
+    QObject::connect(&phoneListener, &ServerConnection::sigPhonesAcceptedAgain, &global,
+                     [&global] { global.reportProblem("phones", QString()); });
 }

@@ -4,5 +4,5 @@ class MyGlobalObject;
 class ServerConnection;
 
 // Lets the window follow the phone listener: phones coming and going, logins it turns
-// away, and a media port it cannot listen on.
+// away, a media port it cannot listen on, and phones turned away for want of room.
 void connectPhones(ServerConnection &phoneListener, MyGlobalObject &global);

@@ -7,6 +7,7 @@
 #include "app/QuitOnSignal.h"
 #include "app/Settings.h"
 #include "app/SystemInfo.h"
+#include "client/DescriptorLimit.h"
 #include "client/ServerConnection.h"
 #include "discovery/AdvertisingThread.h"
 #include "media/MediaShutdown.h"
@@ -212,6 +213,7 @@ int main(int argc, char *argv[])
     const std::unique_ptr<QCoreApplication> app = createApplication(argc, argv, options);
     openLogFile(appDir);
     pruneLogFiles(appDir + "/../log");
+    raiseDescriptorLimit();
     loadConfig(appDir);
     QuitOnSignal quitOnSignal;
 

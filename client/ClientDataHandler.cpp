@@ -36,6 +36,7 @@ void ClientDataHandler::serve()
         qDebug() << "ClientConnection::onReadReady " << threadId() << " byte " << stream.pending();
         if (!getMsg())
             return;
+        stream.requestTaken();
         const auto *header = reinterpret_cast<const quint8 *>(message);
         qDebug().nospace() << "ClientConnection::onReadReady " << threadId() << " msg " << header[0]
                            << "," << header[1] << "," << header[2] << "," << header[3];

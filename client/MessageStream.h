@@ -19,4 +19,6 @@ public:
     // Ends the stream at once: data not yet received is discarded and every later
     // read or write fails. Bytes already written still reach the peer.
     virtual void abort() = 0;
+    // Told when a whole request has been read.
+    virtual void requestTaken() {}
 };

@@ -2,35 +2,88 @@
 
 #include "app/Settings.h"
 #include "client/ClientConnection.h"
+#include "client/DescriptorLimit.h"
 #include "client/ListenSocket.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
 
 #include <algorithm>
+#include <cstring>
 #include <unistd.h>
 
-MyTcpServer::MyTcpServer(QObject *parent) : QTcpServer(parent), tls(certFolder) {}
+MyTcpServer::MyTcpServer(QObject *parent)
+    : QObject(parent), tls(certFolder),
+      acceptor(
+          [this](int descriptor, const QString &peer) { incomingConnection(descriptor, peer); },
+          [this](int error) { turnAway(QString::fromLocal8Bit(std::strerror(error))); })
+{
+}
 
 MyTcpServer::~MyTcpServer()
 {
     stopConnections(ServerConnection::stopBudget);
 }
 
-void MyTcpServer::incomingConnection(qintptr socketDescriptor)
+void MyTcpServer::listen(int listenDescriptor)
+{
+    acceptor.start(listenDescriptor);
+}
+
+void MyTcpServer::incomingConnection(int socketDescriptor, const QString &peer)
 {
     SSL_CTX *context = tls.get();
-    if (!context) {
-        ::close(static_cast<int>(socketDescriptor));
+    if (!context || !admitsPeer(peer)) {
+        ::close(socketDescriptor);
         return;
     }
-    connections.push_back(std::make_unique<ClientConnection>(socketDescriptor, context, timings));
-    ClientConnection *connection = connections.back().get();
-    connect(connection, &ClientConnection::sigConnected, this, &MyTcpServer::sigConnected);
-    connect(connection, &ClientConnection::sigDisConnected, this, &MyTcpServer::sigDisConnected);
-    connect(connection, &ClientConnection::sigLoginRefused, this, &MyTcpServer::sigLoginRefused);
-    connect(connection, &QThread::finished, this, [this, connection] { release(connection); });
-    connection->start(QThread::InheritPriority);
+    auto connection = std::make_unique<ClientConnection>(socketDescriptor, peer, context, timings);
+    ClientConnection *started = connection.get();
+    connect(started, &ClientConnection::sigConnected, this, &MyTcpServer::sigConnected);
+    connect(started, &ClientConnection::sigDisConnected, this, &MyTcpServer::sigDisConnected);
+    connect(started, &ClientConnection::sigLoginRefused, this, &MyTcpServer::sigLoginRefused);
+    connect(started, &ClientConnection::finished, this, [this, started] { release(started); });
+    QString reason;
+    if (!started->start(reason))
+        return turnAway(reason);
+    connections.push_back(std::move(connection));
+    if (full) {
+        full = false;
+        emit sigPhonesAcceptedAgain();
+    }
+}
+
+// Connections that have not logged in cost a host nothing; a limit per address keeps
+// places for everyone else.
+bool MyTcpServer::admitsPeer(const QString &peer)
+{
+    const auto waiting =
+        std::count_if(connections.begin(), connections.end(), [&peer](const auto &held) {
+            return !held->loggedIn() && held->peer() == peer;
+        });
+    if (waiting < waitingPerAddress)
+        return true;
+    if (peerWarning.due())
+        qWarning().noquote() << QString("Closing a new connection from %1 at once: %2 connections "
+                                        "from that address have not logged in")
+                                    .arg(peer)
+                                    .arg(waiting);
+    return false;
+}
+
+void MyTcpServer::turnAway(const QString &reason)
+{
+    const int limit = openConnections();
+    if (fullWarning.due())
+        qWarning().noquote() << QString("Too many phones connected (limit %1): a new connection "
+                                        "was closed at once (%2; open file limit %3). Phones get "
+                                        "in again once others leave.")
+                                    .arg(limit)
+                                    .arg(reason)
+                                    .arg(descriptorLimit());
+    if (!full) {
+        full = true;
+        emit sigTooManyPhones(limit);
+    }
 }
 
 void MyTcpServer::release(ClientConnection *connection)
@@ -40,21 +93,21 @@ void MyTcpServer::release(ClientConnection *connection)
                      [connection](const auto &held) { return held.get() == connection; });
     if (found == connections.end())
         return; // already released by stopConnections()
-    connection->wait();
     connections.erase(found);
 }
 
 void MyTcpServer::stopConnections(std::chrono::milliseconds budget)
 {
-    close();
+    acceptor.close();
     for (const auto &connection : connections)
         connection->requestStop();
-    const QDeadlineTimer deadline(budget.count());
+    const auto deadline = std::chrono::steady_clock::now() + budget;
     for (auto &connection : connections) {
         if (!connection->wait(deadline)) {
             // Destroying a running thread would end the process; leave it to finish
             // on its own.
             qWarning() << "A phone's command was still running at quit; it is left to finish";
+            connection->abandon();
             connection.release();
         }
     }
@@ -66,6 +119,9 @@ ServerConnection::ServerConnection() : server(new MyTcpServer(this))
     connect(server, &MyTcpServer::sigConnected, this, &ServerConnection::sigConnected);
     connect(server, &MyTcpServer::sigDisConnected, this, &ServerConnection::sigDisConnected);
     connect(server, &MyTcpServer::sigLoginRefused, this, &ServerConnection::sigLoginRefused);
+    connect(server, &MyTcpServer::sigTooManyPhones, this, &ServerConnection::sigTooManyPhones);
+    connect(server, &MyTcpServer::sigPhonesAcceptedAgain, this,
+            &ServerConnection::sigPhonesAcceptedAgain);
 }
 
 ServerConnection::~ServerConnection()
@@ -79,11 +135,7 @@ bool ServerConnection::startListening()
     const auto port = static_cast<quint16>(mediaPort);
     QString reason;
     const int descriptor = openListenSocket(port, reason);
-    if (descriptor < 0 || !server->setSocketDescriptor(descriptor)) {
-        if (descriptor >= 0) {
-            reason = server->errorString();
-            ::close(descriptor);
-        }
+    if (descriptor < 0) {
         qDebug() << "fail to start server";
         qWarning().noquote() << QString("Phones cannot connect: cannot listen on media port %1: %2")
                                     .arg(port)
@@ -91,5 +143,6 @@ bool ServerConnection::startListening()
         emit sigListenFailed(reason);
         return false;
     }
+    server->listen(descriptor);
     return true;
 }

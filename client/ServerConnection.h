@@ -1,10 +1,11 @@
 #pragma once
 
 #include "client/ConnectionTimings.h"
+#include "client/ListenAcceptor.h"
 #include "client/TlsContext.h"
+#include "client/WarningPace.h"
 
 #include <QObject>
-#include <QTcpServer>
 
 #include <chrono>
 #include <memory>
@@ -13,14 +14,22 @@
 class ClientConnection;
 
 // The listener for phones: every accepted connection gets a thread of its own, which
-// this object owns until the thread has finished.
-class MyTcpServer : public QTcpServer
+// this object owns until the thread has finished. Connections it cannot serve are
+// closed at once, and it goes on serving the others.
+class MyTcpServer : public QObject
 {
     Q_OBJECT
 public:
+    // Connections from one address that have not logged in yet; more are closed at
+    // once, so that one host cannot take every place.
+    static constexpr int waitingPerAddress = 32;
+
     explicit MyTcpServer(QObject *parent = nullptr);
     ~MyTcpServer() override;
 
+    // Accepts phones on `listenDescriptor`, a listening socket it takes over.
+    void listen(int listenDescriptor);
+    quint16 serverPort() const { return acceptor.port(); }
     void setTimings(const ConnectionTimings &newTimings) { timings = newTimings; }
     int openConnections() const { return static_cast<int>(connections.size()); }
     // Stops every connection and waits for their threads, at most `budget` in all.
@@ -30,16 +39,25 @@ signals:
     void sigConnected(const QString &name, const QString &address);
     void sigDisConnected(const QString &name, const QString &address);
     void sigLoginRefused(const QString &name, const QString &address);
-
-protected:
-    void incomingConnection(qintptr socketDescriptor) override;
+    // New phones are turned away with `limit` connections open: the process has no
+    // descriptor or thread left for another.
+    void sigTooManyPhones(int limit);
+    // A phone got in again after sigTooManyPhones.
+    void sigPhonesAcceptedAgain();
 
 private:
+    void incomingConnection(int socketDescriptor, const QString &peer);
+    bool admitsPeer(const QString &peer);
+    void turnAway(const QString &reason);
     void release(ClientConnection *connection);
 
     TlsContext tls;
     ConnectionTimings timings;
+    ListenAcceptor acceptor;
     std::vector<std::unique_ptr<ClientConnection>> connections;
+    bool full = false;
+    WarningPace fullWarning{std::chrono::minutes(1)};
+    WarningPace peerWarning{std::chrono::minutes(1)};
 };
 
 // Owns the listener and reports, on its own thread, every phone that logs in and every
@@ -67,6 +85,10 @@ signals:
     void sigConnected(const QString &name, const QString &address);
     void sigDisConnected(const QString &name, const QString &address);
     void sigListenFailed(const QString &reason);
+    // New phones are turned away with `limit` connections open, until
+    // sigPhonesAcceptedAgain.
+    void sigTooManyPhones(int limit);
+    void sigPhonesAcceptedAgain();
     // A phone's user name or password was refused.
     void sigLoginRefused(const QString &name, const QString &address);
 

@@ -65,20 +65,47 @@ TlsStream::Handshake TlsStream::stepHandshake(steady_clock::time_point deadline)
         const int result = SSL_accept(ssl);
         if (result == 1)
             return Handshake::Completed;
-        const int error = SSL_get_error(ssl, result);
-        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
-            return Handshake::Failed;
-        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
-        pollfd socket{descriptor, short(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
-        int ready;
-        do
-            ready = left > 0 ? ::poll(&socket, 1, static_cast<int>(left)) : 0;
-        while (ready < 0 && errno == EINTR);
-        if (ready == 0)
+        switch (waitForSocket(result, deadline)) {
+        case Wait::Ready:
+            break;
+        case Wait::TimedOut:
             return Handshake::TimedOut;
-        if (ready < 0 || stop.requested())
+        case Wait::Failed:
             return Handshake::Failed;
+        }
     }
+}
+
+void TlsStream::limitReadsUntilRequest(milliseconds deadline)
+{
+    readDeadline = steady_clock::now() + deadline;
+    setBlocking(false);
+}
+
+void TlsStream::requestTaken()
+{
+    if (!readDeadline)
+        return;
+    readDeadline.reset();
+    setBlocking(true);
+}
+
+TlsStream::Wait TlsStream::waitForSocket(int result, steady_clock::time_point deadline)
+{
+    const int error = SSL_get_error(ssl, result);
+    if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
+        return Wait::Failed;
+    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+    pollfd socket{descriptor, short(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
+    int ready;
+    do
+        ready = left > 0 ? ::poll(&socket, 1, static_cast<int>(left)) : 0;
+    while (ready < 0 && errno == EINTR);
+    if (ready == 0)
+        return Wait::TimedOut;
+    if (ready < 0 || stop.requested())
+        return Wait::Failed;
+    return Wait::Ready;
 }
 
 void TlsStream::setBlocking(bool blocking)
@@ -92,11 +119,13 @@ template <typename Call> bool TlsStream::transfer(qint64 length, Call call)
     while (length > 0 && !ended) {
         ERR_clear_error();
         const int done = call(static_cast<int>(std::min<qint64>(length, INT_MAX)));
-        if (done <= 0) {
-            ended = true;
-            break;
+        if (done > 0) {
+            length -= done;
+            continue;
         }
-        length -= done;
+        const Wait wait = readDeadline ? waitForSocket(done, *readDeadline) : Wait::Failed;
+        timedOut = wait == Wait::TimedOut;
+        ended = wait != Wait::Ready;
     }
     return length == 0 && !ended;
 }

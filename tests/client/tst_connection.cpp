@@ -31,6 +31,8 @@ private slots:
     void slowCommandDoesNotHoldUpOtherPhones();
     void phoneThatDoesNotReadStopsBeingRead();
     void handshakeDeadline();
+    void firstRequestDeadline_data();
+    void firstRequestDeadline();
     void quitStopsEveryConnection();
     void missingKeyRefusesTheConnection();
     void busyPortIsReported();
@@ -236,7 +238,7 @@ void ConnectionTest::phoneThatDoesNotReadStopsBeingRead()
 }
 
 // A peer that never completes the TLS handshake is closed at the deadline; a phone
-// that did complete it may stay idle as long as it likes.
+// that did complete it is not held to it.
 void ConnectionTest::handshakeDeadline()
 {
     ConnectionTimings quick = PhoneServer::quickTimings();
@@ -254,6 +256,55 @@ void ConnectionTest::handshakeDeadline()
     // The phone that completed its handshake has outlived its own deadline.
     idle.send(2);
     QCOMPARE(idle.readExactly(4), PhoneClient::header(2, 0));
+}
+
+// A phone speaks first: a peer that has sent no whole request by the deadline after its
+// handshake is closed. One that has is served, and may then stay idle for good. Rows:
+// what the peer sends (and whether it logs in first), and whether it is closed.
+void ConnectionTest::firstRequestDeadline_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<bool>("logsIn");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("nothing") << QByteArray() << false << true;
+    QTest::newRow("half a header") << QByteArray("\x02\x00", 2) << false << true;
+    QTest::newRow("a header without all its payload")
+        << PhoneClient::header(100, 8) + "abc" << false << true;
+    QTest::newRow("a whole request") << PhoneClient::header(2, 0) << false << false;
+    QTest::newRow("a login, then nothing") << QByteArray() << true << false;
+}
+
+void ConnectionTest::firstRequestDeadline()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, logsIn);
+    QFETCH(bool, closed);
+    ConnectionTimings quick = PhoneServer::quickTimings();
+    quick.firstRequestDeadline = 1500ms;
+    PhoneServer strict(QString(), quick);
+    MessageLog log;
+    PhoneClient peer;
+    QVERIFY(peer.connectTo(strict.port()));
+    if (logsIn)
+        QVERIFY(peer.login());
+    peer.sendRaw(sent);
+    // A silent peer that came later: once it is closed, the first one's deadline has
+    // passed too.
+    PhoneClient later;
+    QVERIFY(later.connectTo(strict.port()));
+    QVERIFY(later.waitForDisconnected());
+
+    const QString closing =
+        "no request within  1500  ms of the TLS handshake, closing  \"127.0.0.1\"";
+    if (closed) {
+        QVERIFY(peer.waitForDisconnected());
+        QTRY_COMPARE(log.texts(QtInfoMsg).filter(closing).size(), 2);
+        return;
+    }
+    QCOMPARE(log.texts(QtInfoMsg).filter(closing).size(), 1);
+    // PC_CHECK_ALIVE is answered with its own header.
+    peer.send(2);
+    QCOMPARE(peer.readExactly(sent.size() + 4), sent + PhoneClient::header(2, 0));
 }
 
 // Quitting stops connections wherever they wait: in a read, in a handshake, in the

@@ -13,7 +13,13 @@ PhoneClient::PhoneClient()
 bool PhoneClient::connectTo(quint16 port, int timeoutMs)
 {
     socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-    return QTest::qWaitFor([this] { return socket.isEncrypted(); }, timeoutMs);
+    return QTest::qWaitFor(
+               [this] {
+                   return socket.isEncrypted() ||
+                          socket.state() == QAbstractSocket::UnconnectedState;
+               },
+               timeoutMs) &&
+           socket.isEncrypted();
 }
 
 void PhoneClient::sendRaw(const QByteArray &bytes)

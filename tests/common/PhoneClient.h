@@ -18,6 +18,7 @@ public:
 
     PhoneClient();
 
+    // Connects and completes the TLS handshake; false as soon as the server closes.
     bool connectTo(quint16 port, int timeoutMs = 10000);
     void sendRaw(const QByteArray &bytes);
     void send(quint8 type, const QByteArray &payload = QByteArray());

@@ -42,6 +42,7 @@ private slots:
     void problemsKeepOneLinePerSource();
     void folderThatCannotBeSavedIsAProblem();
     void busyMediaPortIsAProblem();
+    void tooManyPhonesIsAProblemUntilOneGetsIn();
     void addressesFollowTheNetwork();
 
 private:
@@ -348,6 +349,16 @@ void GlobalObjectTest::busyMediaPortIsAProblem()
                                  "(Address already in use).")
                              .arg(other.serverPort())));
     object->reportProblem("media port", "");
+}
+
+void GlobalObjectTest::tooManyPhonesIsAProblemUntilOneGetsIn()
+{
+    ServerConnection listener;
+    connectPhones(listener, *object);
+    emit listener.sigTooManyPhones(850);
+    QCOMPARE(object->problems(), QStringList("Too many phones connected (limit 850)"));
+    emit listener.sigPhonesAcceptedAgain();
+    QCOMPARE(object->problems(), QStringList());
 }
 
 void GlobalObjectTest::folderThatCannotBeSavedIsAProblem()
