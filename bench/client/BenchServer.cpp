@@ -43,7 +43,13 @@ bool BenchServer::start(const QString &members)
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QT_QUICK_BACKEND", "software");
     server.setProcessEnvironment(env);
-    server.setProgram(appDir + "/tollivar");
+    if (nofile.isEmpty()) {
+        server.setProgram(appDir + "/tollivar");
+    } else {
+        // prlimit runs the program in its own process, so pid() stays right.
+        server.setProgram("prlimit");
+        server.setArguments({"--nofile=" + nofile, appDir + "/tollivar"});
+    }
     server.start();
     if (!server.waitForStarted())
         return false;
@@ -60,6 +66,22 @@ qint64 BenchServer::statusKiB(const char *field) const
             return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+int BenchServer::openDescriptors() const
+{
+    // The entries are links, most of them to sockets, which only QDir::System lists.
+    const QDir fds(QString("/proc/%1/fd").arg(pid()));
+    if (!running() || !fds.exists())
+        return -1;
+    return fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
+QString BenchServer::endText() const
+{
+    if (server.exitStatus() == QProcess::CrashExit)
+        return "crashed";
+    return QString("exit code %1").arg(server.exitCode());
 }
 
 void BenchServer::stop()
