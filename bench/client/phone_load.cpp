@@ -170,11 +170,13 @@ private:
         auto percentile = [this](double p) {
             return latenciesUs.empty() ? 0 : latenciesUs[size_t(p * (latenciesUs.size() - 1))];
         };
+        // Held: logged in, and still connected at the end. A phone neither logged in nor
+        // turned away sits in a queue the server no longer takes from.
         int held = 0;
         for (auto &phone : phones)
-            held += phone->socket->state() == QAbstractSocket::ConnectedState;
-        std::printf("connections held: %d of %d (logged in %d, turned away %d)\n", held, count,
-                    loggedIn, turnedAway);
+            held += phone->loggedIn && phone->socket->state() == QAbstractSocket::ConnectedState;
+        std::printf("connections held: %d of %d (turned away %d, left waiting %d)\n", held, count,
+                    turnedAway, count - loggedIn - turnedAway);
         std::printf("requests/s: %.0f\n", latenciesUs.size() / elapsed);
         std::printf("latency p50: %.2f ms, p99: %.2f ms\n", percentile(0.5) / 1000.0,
                     percentile(0.99) / 1000.0);
