@@ -207,7 +207,10 @@ void DescriptorsTest::descriptorsUsedUpElsewhere()
 // its place, and other hosts are not affected.
 void DescriptorsTest::waitingConnectionsPerAddress()
 {
-    PhoneServer server;
+    // The phones kept waiting must not meet the first-request deadline on a slow machine.
+    ConnectionTimings patient = PhoneServer::quickTimings();
+    patient.firstRequestDeadline = std::chrono::minutes(10);
+    PhoneServer server(QString(), patient);
     MessageLog log;
     QSignalSpy loggedIn(&server.listener(), &ServerConnection::sigConnected);
     Phones waiting;
