@@ -18,6 +18,7 @@ ProgramRun::ProgramRun(const QByteArray &config, Layout layout) : dir(makeScratc
         dataFolder = programFolder;
         settingsFolder = programFolder;
         logs = root.filePath("log");
+        lock = programFolder + "/tollivar.lock";
         root.mkpath("bin");
         root.mkpath("log");
         QFile::copy(QStringLiteral(TOLLIVAR_BIN_DIR "/tollivar"), appDir() + "/tollivar");
@@ -26,6 +27,7 @@ ProgramRun::ProgramRun(const QByteArray &config, Layout layout) : dir(makeScratc
         dataFolder = root.filePath("usr/share/tollivar");
         settingsFolder = root.filePath("config/tollivar");
         logs = root.filePath("state/tollivar/log");
+        lock = root.filePath("runtime/tollivar.lock");
         for (const QString &folder : {programFolder, dataFolder, settingsFolder})
             root.mkpath(folder);
         QFile::copy(QStringLiteral(TOLLIVAR_SYSTEM_PROGRAM), appDir() + "/tollivar");
@@ -126,6 +128,10 @@ bool ProgramRun::waitForLog(const QString &text, int timeoutMs)
 
 bool ProgramRun::terminate(int timeoutMs)
 {
-    ::kill(static_cast<pid_t>(proc.processId()), SIGTERM);
+    const qint64 pid = proc.processId();
+    // A process id of 0 would signal this whole process group.
+    if (pid <= 0)
+        return proc.state() == QProcess::NotRunning;
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
     return proc.waitForFinished(timeoutMs);
 }

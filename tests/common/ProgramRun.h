@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -32,6 +33,8 @@ public:
     // Where config, id and cert/ are.
     QString configFolder() const { return settingsFolder; }
     QString logFolder() const { return logs; }
+    // The lock file, with the environment as the constructor set it.
+    QString lockFile() const { return lock; }
     // The scratch folder everything is in.
     QString root() const;
     // Copies the test certificates into the program's "cert" folder.
@@ -59,5 +62,8 @@ private:
     QString dataFolder;
     QString settingsFolder;
     QString logs;
+    QString lock;
     QProcess proc;
 };
+
+Q_DECLARE_METATYPE(ProgramRun::Layout)
