@@ -1,11 +1,10 @@
 #include "app/CertificateMaker.h"
 
 #include "app/CertificateFiles.h"
+#include "app/PrivateFolder.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QRegularExpression>
@@ -34,8 +33,12 @@ const QString organization = QStringLiteral("Tollivar");
 const QString caCommonName = QStringLiteral("Tollivar Local CA");
 
 const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-const QFile::Permissions readable =
-    ownerOnly | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
+const QFile::Permissions readable = ownerOnly | QFile::ReadGroup | QFile::ReadOther;
+
+Certificate noCertificate()
+{
+    return Certificate(nullptr, &X509_free);
+}
 
 // The reason OpenSSL gives for its last failure.
 QString openSslError()
@@ -61,11 +64,11 @@ bool setSubject(X509 *certificate, const QString &commonName)
     const QByteArray o = organization.toUtf8();
     const QByteArray cn = commonName.left(ub_common_name).toUtf8();
     return X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8,
-                                      reinterpret_cast<const unsigned char *>(o.constData()),
-                                      -1, -1, 0) == 1 &&
+                                      reinterpret_cast<const unsigned char *>(o.constData()), -1,
+                                      -1, 0) == 1 &&
            X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                                      reinterpret_cast<const unsigned char *>(cn.constData()),
-                                      -1, -1, 0) == 1;
+                                      reinterpret_cast<const unsigned char *>(cn.constData()), -1,
+                                      -1, 0) == 1;
 }
 
 bool addExtension(X509 *certificate, X509 *issuer, int nid, const char *value)
@@ -82,7 +85,7 @@ bool addExtension(X509 *certificate, X509 *issuer, int nid, const char *value)
 bool addAlternativeNames(X509 *certificate, const CertificateMaker::Names &names)
 {
     std::unique_ptr<GENERAL_NAMES, decltype(&GENERAL_NAMES_free)> list(sk_GENERAL_NAME_new_null(),
-                                                                        &GENERAL_NAMES_free);
+                                                                       &GENERAL_NAMES_free);
     if (!list)
         return false;
     auto push = [&list](int type, ASN1_STRING *value) {
@@ -125,7 +128,7 @@ Certificate newCertificate(EVP_PKEY *key, const QString &commonName)
         !X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -backdateSeconds) ||
         !X509_time_adj_ex(X509_getm_notAfter(certificate.get()), int(validDays), 0, nullptr) ||
         X509_set_pubkey(certificate.get(), key) != 1 || !setSubject(certificate.get(), commonName))
-        return Certificate(nullptr, &X509_free);
+        return noCertificate();
     return certificate;
 }
 
@@ -138,7 +141,7 @@ Certificate makeAuthority(EVP_PKEY *key)
         !addExtension(ca.get(), ca.get(), NID_subject_key_identifier, "hash") ||
         !addExtension(ca.get(), ca.get(), NID_authority_key_identifier, "keyid:always") ||
         X509_sign(ca.get(), key, EVP_sha256()) <= 0)
-        return Certificate(nullptr, &X509_free);
+        return noCertificate();
     return ca;
 }
 
@@ -153,8 +156,9 @@ Certificate makeServer(EVP_PKEY *key, X509 *ca, EVP_PKEY *caKey,
         !addExtension(server.get(), ca, NID_ext_key_usage, "serverAuth") ||
         !addExtension(server.get(), ca, NID_subject_key_identifier, "hash") ||
         !addExtension(server.get(), ca, NID_authority_key_identifier, "keyid:always") ||
-        !addAlternativeNames(server.get(), names) || X509_sign(server.get(), caKey, EVP_sha256()) <= 0)
-        return Certificate(nullptr, &X509_free);
+        !addAlternativeNames(server.get(), names) ||
+        X509_sign(server.get(), caKey, EVP_sha256()) <= 0)
+        return noCertificate();
     return server;
 }
 
@@ -192,16 +196,6 @@ bool writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions 
         file.write(bytes) == bytes.size() && file.commit())
         return true;
     *problem = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-    return false;
-}
-
-bool makeFolder(const QString &folder, QString *problem)
-{
-    if (QFileInfo(folder).isDir() ||
-        (QDir().mkpath(folder) &&
-         QFile::setPermissions(folder, ownerOnly | QFile::ExeOwner)))
-        return true;
-    *problem = QStringLiteral("cannot make the folder %1").arg(folder);
     return false;
 }
 
@@ -253,15 +247,16 @@ bool CertificateMaker::makeIfMissing(const QString &folder, const Names &names, 
 
 bool CertificateMaker::make(const QString &folder, const Names &names, QString *problem)
 {
-    if (!makeFolder(folder, problem))
+    if (!makePrivateFolder(folder)) {
+        *problem = QStringLiteral("cannot make the folder %1").arg(folder);
         return false;
+    }
     const Key caKey(EVP_RSA_gen(keyBits), &EVP_PKEY_free);
     const Key serverKey(EVP_RSA_gen(keyBits), &EVP_PKEY_free);
-    const Certificate ca = caKey ? makeAuthority(caKey.get()) : Certificate(nullptr, &X509_free);
-    const Certificate server = ca && serverKey
-                                   ? makeServer(serverKey.get(), ca.get(), caKey.get(), names)
-                                   : Certificate(nullptr, &X509_free);
-    const QByteArray caPem = ca ? certificatePem(ca.get()) : QByteArray();
+    const Certificate ca = caKey && serverKey ? makeAuthority(caKey.get()) : noCertificate();
+    const Certificate server =
+        ca ? makeServer(serverKey.get(), ca.get(), caKey.get(), names) : noCertificate();
+    const QByteArray caPem = server ? certificatePem(ca.get()) : QByteArray();
     const QByteArray serverPem = server ? certificatePem(server.get()) : QByteArray();
     const QByteArray serverKeyPem = server ? keyPem(serverKey.get()) : QByteArray();
     if (caPem.isEmpty() || serverPem.isEmpty() || serverKeyPem.isEmpty()) {

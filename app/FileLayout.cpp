@@ -1,5 +1,7 @@
 #include "app/FileLayout.h"
 
+#include "app/PrivateFolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -28,18 +30,6 @@ QString picturesFolder()
         pictures == QDir::cleanPath(QDir::homePath()))
         return QString();
     return pictures;
-}
-
-bool makeOwnFolder(const QString &path, QString *problem)
-{
-    if (QFileInfo(path).isDir())
-        return true;
-    if (QDir().mkpath(path) &&
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return true;
-    if (problem)
-        *problem = QStringLiteral("Cannot make the folder %1").arg(path);
-    return false;
 }
 
 } // namespace
@@ -72,6 +62,11 @@ bool FileLayout::makeFolders(QString *problem) const
 {
     if (!systemLayout)
         return true;
-    return makeOwnFolder(configFolder, problem) && makeOwnFolder(QFileInfo(logs).path(), problem) &&
-           makeOwnFolder(logs, problem);
+    for (const QString &folder : {configFolder, QFileInfo(logs).path(), logs}) {
+        if (!makePrivateFolder(folder)) {
+            *problem = QStringLiteral("Cannot make the folder %1").arg(folder);
+            return false;
+        }
+    }
+    return true;
 }

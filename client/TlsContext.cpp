@@ -72,8 +72,8 @@ SSL_CTX *TlsContext::load() const
     if (keyLoaded && useCertificate(made, files.certificate))
         return made;
     // Never talk to a phone without encryption.
-    qWarning() << "ClientConnection::run cannot load TLS" << (keyLoaded ? files.certificate : files.key)
-               << "- connection refused";
+    qWarning() << "ClientConnection::run cannot load TLS"
+               << (keyLoaded ? files.certificate : files.key) << "- connection refused";
     ERR_clear_error();
     SSL_CTX_free(made);
     return nullptr;

@@ -35,8 +35,7 @@ MyGlobalObject::MyGlobalObject(AdvertisingThread &advertiser, QObject *parent)
     : QObject(parent), searchFolder(::searchFolder()), advertiser(advertiser),
       autostart(QCoreApplication::applicationFilePath()), clock(&QDateTime::currentMSecsSinceEpoch),
       fingerprint(::certificateFingerprint(CertificateFiles(certFolder).certificate)),
-      caFile(existingFile(CertificateFiles(certFolder).ca)),
-      addressSource(&interfaceAddresses)
+      caFile(existingFile(CertificateFiles(certFolder).ca)), addressSource(&interfaceAddresses)
 {
     refreshAddresses();
     connect(&accounts, &AccountModel::sigSaved, this,

@@ -54,7 +54,6 @@ private:
     Certificate made{nullptr, &X509_free};
 };
 
-
 void CertificatesTest::initTestCase()
 {
     scratch = makeScratchDir();

@@ -197,8 +197,8 @@ void FileLayoutTest::configWinsOverFirstSharedFolder_data()
     QTest::addColumn<QByteArray>("config"); // "<none>" means no file at all
     QTest::addColumn<QString>("folder");
     QTest::newRow("no config yet") << QByteArray("<none>") << "~/Pictures";
-    QTest::newRow("folder chosen") << QByteArray(R"({"search_folder":"/srv/photos"})")
-                                   << "/srv/photos";
+    QTest::newRow("folder chosen")
+        << QByteArray(R"({"search_folder":"/srv/photos"})") << "/srv/photos";
     QTest::newRow("no folder chosen") << QByteArray(R"({"search_folder":""})") << "";
     // A broken file is the user's to mend, not a first start.
     QTest::newRow("broken config") << QByteArray("{") << "";

@@ -66,8 +66,9 @@ void InstallTest::initTestCase()
     // A space in the prefix: the menu entry must quote the program's path.
     prefix = scratch->filePath("Tollivar install");
     QByteArray output;
-    QCOMPARE(runCommand(TEST_CMAKE_COMMAND, {"--install", TEST_BUILD_DIR, "--prefix", prefix}, &output),
-             0);
+    QCOMPARE(
+        runCommand(TEST_CMAKE_COMMAND, {"--install", TEST_BUILD_DIR, "--prefix", prefix}, &output),
+        0);
 }
 
 void InstallTest::installsExactlyTheseFiles()

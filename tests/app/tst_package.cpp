@@ -98,11 +98,11 @@ void PackageTest::dependsOnWhatItRuns()
     // ...and what it loads or starts that the scan cannot see.
     for (const char *dependency :
          {"qml-module-qtquick2", "qml-module-qtquick-controls2", "qml-module-qtquick-layouts",
-          "qml-module-qtquick-window2", "qml-module-qtquick-dialogs",
-          "qml-module-qtquick-controls", "default-jre-headless | java17-runtime-headless",
-          "liblucene8-java", "libpdfbox2-java", "libapache-poi-java", "libgoogle-gson-java",
-          "libcommons-collections4-java", "libcommons-compress-java", "libcommons-codec-java",
-          "libcommons-math3-java", "libcommons-logging-java"})
+          "qml-module-qtquick-window2", "qml-module-qtquick-dialogs", "qml-module-qtquick-controls",
+          "default-jre-headless | java17-runtime-headless", "liblucene8-java", "libpdfbox2-java",
+          "libapache-poi-java", "libgoogle-gson-java", "libcommons-collections4-java",
+          "libcommons-compress-java", "libcommons-codec-java", "libcommons-math3-java",
+          "libcommons-logging-java"})
         QVERIFY2(depends.contains(dependency), dependency);
 }
 

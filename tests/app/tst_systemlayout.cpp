@@ -58,8 +58,8 @@ void setWritable(const QString &root, bool writable)
 void SystemLayoutTest::initTestCase()
 {
     firstRunPort = ProgramRun::freePort();
-    firstRun = std::make_unique<ProgramRun>(configWithMediaPort(firstRunPort),
-                                            ProgramRun::Layout::System);
+    firstRun =
+        std::make_unique<ProgramRun>(configWithMediaPort(firstRunPort), ProgramRun::Layout::System);
     firstRun->start();
     QVERIFY(firstRun->waitForLog(blockEnd));
 }
@@ -139,8 +139,7 @@ void SystemLayoutTest::phoneVerifiesFirstRunCertificate_data()
                                      << "elsewhere.invalid" << false;
     for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
         if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
-            QTest::newRow("by network address")
-                << address.toString() << address.toString() << true;
+            QTest::newRow("by network address") << address.toString() << address.toString() << true;
             break;
         }
     }
@@ -152,8 +151,8 @@ void SystemLayoutTest::phoneVerifiesFirstRunCertificate()
     QCOMPARE(fileMode(files.key), QString("600"));
     QCOMPARE(fileMode(files.certificate), QString("644"));
     QCOMPARE(fileMode(files.ca), QString("644"));
-    QVERIFY(firstRun->logText().contains(
-        "Phones trust this server through the CA certificate \"" + files.ca + "\"\n"));
+    QVERIFY(firstRun->logText().contains("Phones trust this server through the CA certificate \"" +
+                                         files.ca + "\"\n"));
 
     QFETCH(QString, address);
     QFETCH(QString, name);
