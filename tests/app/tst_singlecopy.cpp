@@ -85,7 +85,7 @@ void SingleCopyTest::lockLeftBehindIsTakenOver_data()
 void SingleCopyTest::lockLeftBehindIsTakenOver()
 {
     QFETCH(bool, crash);
-    const quint16 mediaPort = ProgramRun::freePort();
+    quint16 mediaPort = ProgramRun::freePort();
     ProgramRun run(configWithMediaPort(mediaPort));
     run.installCertificates();
     const QString lock = run.lockFile();
@@ -94,8 +94,11 @@ void SingleCopyTest::lockLeftBehindIsTakenOver()
         QVERIFY(run.waitForLog(blockEnd));
         ::kill(static_cast<pid_t>(run.process().processId()), SIGKILL);
         QVERIFY(run.process().waitForFinished(20000));
-        QVERIFY(QDir(run.appDir() + "/../log").removeRecursively());
-        QVERIFY(QDir(run.appDir()).mkpath("../log"));
+        QVERIFY(QDir(run.logFolder()).removeRecursively());
+        QVERIFY(QDir().mkpath(run.logFolder()));
+        // Another program may have taken the port the killed copy let go of meanwhile.
+        mediaPort = ProgramRun::freePort();
+        QVERIFY(writeFile(run.configFolder() + "/config", configWithMediaPort(mediaPort)));
     } else {
         QVERIFY(writeFile(lock, QByteArray()));
     }

@@ -28,11 +28,11 @@ ProgramRun::ProgramRun(const QByteArray &config, Layout layout) : dir(makeScratc
         settingsFolder = root.filePath("config/tollivar");
         logs = root.filePath("state/tollivar/log");
         lock = root.filePath("runtime/tollivar.lock");
-        for (const QString &folder : {programFolder, dataFolder, settingsFolder})
+        for (const QString &folder :
+             {programFolder, dataFolder, settingsFolder, root.filePath("runtime")})
             root.mkpath(folder);
         QFile::copy(QStringLiteral(TOLLIVAR_SYSTEM_PROGRAM), appDir() + "/tollivar");
         QFile::copy(QStringLiteral(TOLLIVAR_BIN_DIR "/logo.png"), dataFolder + "/logo.png");
-        root.mkpath("runtime");
         QFile::setPermissions(root.filePath("runtime"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         setEnvironment("HOME", root.filePath("home"));
