@@ -119,12 +119,12 @@ bool writeConfig(const QString &folder, const QVector<Account> &accounts, QStrin
 
 } // namespace
 
-void loadConfig(const QString &applicationDir)
+void loadConfig(const FileLayout &layout)
 {
-    appDir = applicationDir;
-    configPath = applicationDir + "/config";
-    certFolder = applicationDir + "/cert";
-    const QString idPath = applicationDir + "/id";
+    appDir = layout.dataFolder();
+    configPath = layout.configFile();
+    certFolder = layout.certFolder();
+    const QString idPath = layout.idFile();
     qDebug() << "Id: " << idPath;
     qDebug() << "Config: " << configPath;
     qDebug() << "Cert: " << certFolder;
@@ -132,13 +132,20 @@ void loadConfig(const QString &applicationDir)
     deviceId = establishDeviceId(idPath);
 
     QFile file(configPath);
-    file.open(QIODevice::ReadOnly);
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QJsonDocument document = QJsonDocument::fromJson(opened ? file.readAll() : QByteArray());
     if (!document.isObject()) {
         qWarning() << "Invalid config file";
+        if (!file.exists())
+            storeSearchFolder(layout.firstSharedFolder());
         return;
     }
     applyConfig(document.object());
+}
+
+void loadConfig(const QString &applicationDir)
+{
+    loadConfig(FileLayout::portable(applicationDir));
 }
 
 bool saveConfig(const QString &folder, QString *problem)

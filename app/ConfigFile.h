@@ -1,11 +1,15 @@
 #pragma once
 
+#include "app/FileLayout.h"
 #include "app/WhiteList.h"
 
 #include <QString>
 
-// Reads the settings from appDir + "/config" and establishes the device id kept in
-// appDir + "/id". Called once at start-up, before any other thread exists.
+// Reads the settings from the layout's configuration file and establishes the device id
+// kept in its id file. Without a configuration file the shared folder is the layout's
+// first one. Called once at start-up, before any other thread exists.
+void loadConfig(const FileLayout &layout);
+// The same for the portable layout of a program folder.
 void loadConfig(const QString &applicationDir);
 
 // Sets the search folder and rewrites the whole configuration file. The new file

@@ -1,7 +1,6 @@
 #include "app/InstanceLock.h"
 
-InstanceLock::InstanceLock(const QString &applicationDir)
-    : path(applicationDir + "/tollivar.lock"), lockFile(path)
+InstanceLock::InstanceLock(const QString &lockFilePath) : path(lockFilePath), lockFile(path)
 {
     // A running copy holds its lock for as long as it likes; only a lock whose process
     // is gone counts as stale.

@@ -3,9 +3,8 @@
 #include <QLockFile>
 #include <QString>
 
-// Keeps a second copy of one installation from running on the same files: a lock
-// file beside the executable, held while the program runs. A lock left behind by a
-// copy that crashed is taken over.
+// Keeps a second copy from running on the same files: a lock file, held while the
+// program runs. A lock left behind by a copy that crashed is taken over.
 class InstanceLock
 {
 public:
@@ -16,7 +15,7 @@ public:
         Unavailable
     };
 
-    explicit InstanceLock(const QString &applicationDir);
+    explicit InstanceLock(const QString &lockFilePath);
 
     Outcome take();
     // The process that holds the lock (after HeldByOther), 0 when it cannot be told.

@@ -12,10 +12,10 @@ namespace {
 QMutex logMutex;
 }
 
-void openLogFile(const QString &applicationDir)
+void openLogFile(const QString &folder)
 {
     const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss");
-    logFile.setFileName(applicationDir + "/../log/log-" + stamp + ".txt");
+    logFile.setFileName(folder + "/log-" + stamp + ".txt");
     logFile.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 

@@ -10,6 +10,7 @@
 // only through searchFolder() / storeSearchFolder(), and the white list, which the
 // window may replace too and which guards itself.
 
+// The folder of the program's own read-only files (kesto.jar).
 extern QString appDir;
 extern QString discoveryAddress;
 extern int discoveryPort;

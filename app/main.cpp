@@ -1,5 +1,7 @@
+#include "app/CertificateMaker.h"
 #include "app/CommandLine.h"
 #include "app/ConfigFile.h"
+#include "app/FileLayout.h"
 #include "app/InstanceLock.h"
 #include "app/LogHandler.h"
 #include "app/LogRetention.h"
@@ -43,6 +45,24 @@ const QUrl mainScreen(QStringLiteral("qrc:/main.qml"));
 QString executableDir()
 {
     return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+}
+
+// Where this build keeps its files: beside the executable, or, built for a system-wide
+// installation (TOLLIVAR_SYSTEM_LAYOUT), in the XDG folders of the user who runs it.
+FileLayout fileLayout()
+{
+#ifdef TOLLIVAR_SYSTEM_LAYOUT
+    return FileLayout::system(executableDir());
+#else
+    return FileLayout::portable(executableDir());
+#endif
+}
+
+void makeMissingCertificates(const QString &folder)
+{
+    QString problem;
+    if (!CertificateMaker::makeIfMissing(folder, CertificateMaker::thisMachine(), &problem))
+        qWarning().noquote() << "Cannot make the TLS certificates for phones:" << problem;
 }
 
 void prepareProcess()
@@ -206,15 +226,20 @@ int main(int argc, char *argv[])
     if (const std::optional<int> answered = readCommandLine(argc, argv, options))
         return *answered;
     prepareProcess();
-    const QString appDir = executableDir();
-    InstanceLock instanceLock(appDir);
+    const FileLayout layout = fileLayout();
+    QString folderProblem;
+    layout.makeFolders(&folderProblem);
+    InstanceLock instanceLock(layout.lockFile());
     if (const std::optional<int> refused = refuseSecondCopy(instanceLock))
         return *refused;
     const std::unique_ptr<QCoreApplication> app = createApplication(argc, argv, options);
-    openLogFile(appDir);
-    pruneLogFiles(appDir + "/../log");
+    openLogFile(layout.logFolder());
+    pruneLogFiles(layout.logFolder());
+    if (!folderProblem.isEmpty())
+        qWarning().noquote() << folderProblem;
     raiseDescriptorLimit();
-    loadConfig(appDir);
+    loadConfig(layout);
+    makeMissingCertificates(certFolder);
     QuitOnSignal quitOnSignal;
 
     // The threads outlive their workers; the quit handlers have ended them all before
@@ -244,7 +269,7 @@ int main(int argc, char *argv[])
     std::optional<QQmlApplicationEngine> engine;
     std::unique_ptr<TrayIcon> trayIcon;
     if (showsWindow(options)) {
-        QGuiApplication::setWindowIcon(QIcon(appDir + "/logo.png"));
+        QGuiApplication::setWindowIcon(QIcon(layout.dataFolder() + "/logo.png"));
         engine.emplace();
         exitWhenScreenFails(*engine, *app);
         loadWindow(*engine, &global, options.atLogin);

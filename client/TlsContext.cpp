@@ -1,5 +1,7 @@
 #include "client/TlsContext.h"
 
+#include "app/CertificateFiles.h"
+
 #include <QDebug>
 #include <QFile>
 
@@ -57,11 +59,6 @@ SSL_CTX *TlsContext::get()
     return context;
 }
 
-QString TlsContext::certificatePath(const QString &folder)
-{
-    return folder + "/server-cert.pem";
-}
-
 SSL_CTX *TlsContext::load() const
 {
     SSL_CTX *made = SSL_CTX_new(TLS_server_method());
@@ -70,14 +67,13 @@ SSL_CTX *TlsContext::load() const
     setProfile(made);
     // Phones present no certificate, so the CA file plays no part in the handshake;
     // the server presents its own certificate alone.
-    const QString keyPath = folder + "/server-key.pem";
-    const QString certPath = certificatePath(folder);
-    const bool keyLoaded = usePrivateKey(made, keyPath);
-    if (keyLoaded && useCertificate(made, certPath))
+    const CertificateFiles files(folder);
+    const bool keyLoaded = usePrivateKey(made, files.key);
+    if (keyLoaded && useCertificate(made, files.certificate))
         return made;
     // Never talk to a phone without encryption.
-    qWarning() << "ClientConnection::run cannot load TLS" << (keyLoaded ? certPath : keyPath)
-               << "- connection refused";
+    qWarning() << "ClientConnection::run cannot load TLS"
+               << (keyLoaded ? files.certificate : files.key) << "- connection refused";
     ERR_clear_error();
     SSL_CTX_free(made);
     return nullptr;

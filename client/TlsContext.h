@@ -19,9 +19,6 @@ public:
     // again on the next call. Null while the files cannot be loaded.
     SSL_CTX *get();
 
-    // The certificate file phones are shown, in folder.
-    static QString certificatePath(const QString &folder);
-
 private:
     SSL_CTX *load() const;
 

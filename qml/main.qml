@@ -176,6 +176,18 @@ Window {
                                          : fingerprint.substring(0, 39) + "\n" + fingerprint.substring(40)
                 color: fingerprint === "" ? "red" : "black"
             }
+            // The file to copy to a phone so that it trusts this server.
+            Text {
+                id: caCertificateText
+                objectName: "caCertificateText"
+                width: 300
+                visible: myGlobalObject.caCertificate !== ""
+                wrapMode: Text.WrapAnywhere
+                textFormat: Text.PlainText
+                font.pixelSize: 11
+                text: "Phones trust: " + myGlobalObject.caCertificate
+                color: "black"
+            }
 
             // Where to point a phone when it does not find the server by itself.
             RowLayout {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs Tollivar for daily use by the current user: builds it (Release), installs it
-# into ~/.local/opt/tollivar, makes its TLS certificates there when they are missing, and
-# puts its menu entry and icons into ~/.local/share. Safe to run again, after an update
+# into ~/.local/opt/tollivar (where it makes its TLS certificates on its first start),
+# and puts its menu entry and icons into ~/.local/share. Safe to run again, after an update
 # say: the configuration, id, certificates and logs of the installation are kept.
 set -eu
 cd "$(dirname "$0")/.."
@@ -12,7 +12,6 @@ sh scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 cmake --build build -j"$(nproc)"
 cmake --install build --prefix "$prefix"
-sh scripts/make-certs.sh "$prefix/bin/cert"
 
 # The menu entry (its Exec names the installed program), its metadata and the icons,
 # where the desktop looks for them.

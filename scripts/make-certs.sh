@@ -1,6 +1,8 @@
 #!/bin/sh
 # Creates a private CA and a server certificate signed by it, with an unencrypted
 # RSA key, in the folder given as the only argument. Files that exist are kept.
+# Tollivar makes the same kinds of files itself on its first start; this script makes
+# the throwaway ones the tests and benchmarks use.
 set -eu
 dir=$1
 mkdir -p "$dir"

@@ -1,9 +1,9 @@
 #include "ui/MyGlobalObject.h"
 
+#include "app/CertificateFiles.h"
 #include "app/ConfigFile.h"
 #include "app/Settings.h"
 #include "client/ConnectionCount.h"
-#include "client/TlsContext.h"
 #include "ui/CertificateFingerprint.h"
 #include "ui/LanAddresses.h"
 #include "ui/SearchResultRows.h"
@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -23,13 +24,18 @@ constexpr qint64 searchSpacingMs = 1000;
 constexpr int addressRefreshMs = 5000;
 // The source of the problem line about saving the configuration.
 const QString configSource = QStringLiteral("config");
+
+QString existingFile(const QString &path)
+{
+    return QFileInfo(path).isFile() ? path : QString();
+}
 } // namespace
 
 MyGlobalObject::MyGlobalObject(AdvertisingThread &advertiser, QObject *parent)
     : QObject(parent), searchFolder(::searchFolder()), advertiser(advertiser),
       autostart(QCoreApplication::applicationFilePath()), clock(&QDateTime::currentMSecsSinceEpoch),
-      fingerprint(::certificateFingerprint(TlsContext::certificatePath(certFolder))),
-      addressSource(&interfaceAddresses)
+      fingerprint(::certificateFingerprint(CertificateFiles(certFolder).certificate)),
+      caFile(existingFile(CertificateFiles(certFolder).ca)), addressSource(&interfaceAddresses)
 {
     refreshAddresses();
     connect(&accounts, &AccountModel::sigSaved, this,

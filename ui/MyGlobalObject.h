@@ -48,6 +48,8 @@ class MyGlobalObject : public QObject
     Q_PROPERTY(QStringList problems READ problems NOTIFY problemsChanged)
     // What a phone can check that it talks to this server; empty without a certificate.
     Q_PROPERTY(QString certificateFingerprint READ certificateFingerprint CONSTANT)
+    // The certificate authority file a phone must trust; empty when there is none.
+    Q_PROPERTY(QString caCertificate READ caCertificate CONSTANT)
     // Where phones reach this server: "192.168.1.20 : 12004", one line per address.
     Q_PROPERTY(QStringList lanAddresses READ lanAddresses NOTIFY lanAddressesChanged)
     // The phone accounts (user names) and the logins they turned away.
@@ -92,6 +94,7 @@ public:
     bool searchUnavailable() const { return searchIsUnavailable; }
     QStringList problems() const;
     QString certificateFingerprint() const { return fingerprint; }
+    QString caCertificate() const { return caFile; }
     QStringList lanAddresses() const { return addressLines; }
 
     // The screens may write these properties; the settings stay as they are.
@@ -151,6 +154,7 @@ private:
     Clock clock;
     QVector<QPair<QString, QString>> problemLines; // source, text
     QString fingerprint;
+    QString caFile;
     AddressSource addressSource;
     QStringList addressLines;
     QTimer addressTimer;

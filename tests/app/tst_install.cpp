@@ -1,4 +1,5 @@
 #include "app/Settings.h"
+#include "tests/common/CommandRun.h"
 #include "tests/common/DesktopEntryCheck.h"
 #include "tests/common/TestDirs.h"
 
@@ -6,7 +7,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QXmlStreamReader>
@@ -58,18 +58,6 @@ QStringList xmlElements(const QString &path)
     return xml.hasError() ? QStringList() : elements;
 }
 
-int run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000))
-        return -1;
-    if (output)
-        *output = process.readAll();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
 } // namespace
 
 void InstallTest::initTestCase()
@@ -78,8 +66,9 @@ void InstallTest::initTestCase()
     // A space in the prefix: the menu entry must quote the program's path.
     prefix = scratch->filePath("Tollivar install");
     QByteArray output;
-    QCOMPARE(run(TEST_CMAKE_COMMAND, {"--install", TEST_BUILD_DIR, "--prefix", prefix}, &output),
-             0);
+    QCOMPARE(
+        runCommand(TEST_CMAKE_COMMAND, {"--install", TEST_BUILD_DIR, "--prefix", prefix}, &output),
+        0);
 }
 
 void InstallTest::installsExactlyTheseFiles()
@@ -114,7 +103,7 @@ void InstallTest::installsExactlyTheseFiles()
 void InstallTest::programRunsFromPrefix()
 {
     QByteArray output;
-    QCOMPARE(run(installed("bin/tollivar"), {"--version"}, &output), 0);
+    QCOMPARE(runCommand(installed("bin/tollivar"), {"--version"}, &output), 0);
     QCOMPARE(output, QByteArray("tollivar " TOLLIVAR_VERSION "\n"));
     QCOMPARE(readFile(installed("bin/kesto.jar")), readFile(TOLLIVAR_BIN_DIR "/kesto.jar"));
     QCOMPARE(readFile(installed("bin/logo.png")), readFile(TEST_SOURCE_DIR "/app/logo.png"));
@@ -131,7 +120,7 @@ void InstallTest::menuEntryStartsInstalledProgram()
 void InstallTest::metadataPassesAppStreamValidation()
 {
     QByteArray report;
-    QCOMPARE(run("appstreamcli", {"validate", "--no-net", installed(metadata)}, &report), 0);
+    QCOMPARE(runCommand("appstreamcli", {"validate", "--no-net", installed(metadata)}, &report), 0);
     QVERIFY2(report.contains("Validation was successful"), report.constData());
     const QStringList elements = xmlElements(installed(metadata));
     QVERIFY(elements.contains("launchable type=desktop-id"));

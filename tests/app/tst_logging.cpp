@@ -1,3 +1,4 @@
+#include "app/FileLayout.h"
 #include "app/LogHandler.h"
 #include "tests/common/TestDirs.h"
 
@@ -28,7 +29,7 @@ void LoggingTest::init()
     QDir(dir->path()).mkpath("bin");
     QDir(dir->path()).mkpath("log");
     logFile.close();
-    openLogFile(dir->filePath("bin"));
+    openLogFile(FileLayout::portable(dir->filePath("bin")).logFolder());
     previous = qInstallMessageHandler(logMessageHandler);
 }
 

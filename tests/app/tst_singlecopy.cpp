@@ -2,9 +2,7 @@
 #include "tests/common/ProgramRun.h"
 #include "tests/common/TestDirs.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QtTest>
 
@@ -16,6 +14,7 @@ class SingleCopyTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void secondCopyIsRefusedWhileFirstKeepsServing_data();
     void secondCopyIsRefusedWhileFirstKeepsServing();
     void lockLeftBehindIsTakenOver_data();
     void lockLeftBehindIsTakenOver();
@@ -30,23 +29,6 @@ QByteArray configWithMediaPort(quint16 port)
     return QString(R"({"media_port":%1,"search_port":0})").arg(port).toUtf8();
 }
 
-// Every file and folder under `root` with its size and modification time.
-QStringList snapshot(const QString &root)
-{
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        entries << QString("%1 %2 %3")
-                       .arg(it.filePath())
-                       .arg(it.fileInfo().size())
-                       .arg(it.fileInfo().lastModified().toMSecsSinceEpoch());
-    }
-    entries.sort();
-    return entries;
-}
-
 bool servesPhone(quint16 port)
 {
     PhoneClient phone;
@@ -55,18 +37,27 @@ bool servesPhone(quint16 port)
 
 } // namespace
 
+void SingleCopyTest::secondCopyIsRefusedWhileFirstKeepsServing_data()
+{
+    QTest::addColumn<ProgramRun::Layout>("layout");
+    QTest::newRow("portable") << ProgramRun::Layout::Portable;
+    QTest::newRow("system") << ProgramRun::Layout::System;
+}
+
 void SingleCopyTest::secondCopyIsRefusedWhileFirstKeepsServing()
 {
+    QFETCH(ProgramRun::Layout, layout);
     const quint16 mediaPort = ProgramRun::freePort();
-    ProgramRun first(configWithMediaPort(mediaPort));
+    ProgramRun first(configWithMediaPort(mediaPort), layout);
     first.installCertificates();
     first.start();
     QVERIFY(first.waitForLog(blockEnd));
-    const QString root = first.appDir() + "/..";
-    const QStringList before = snapshot(root);
+    const QStringList before = folderSnapshot(first.root());
 
-    // An ordinary start from the same installation, as from the desktop's menu.
+    // An ordinary start of the same installation by the same user, as from the
+    // desktop's menu.
     QProcess second;
+    second.setProcessEnvironment(first.process().processEnvironment());
     second.start(first.appDir() + "/tollivar", QStringList());
     QVERIFY(second.waitForFinished(20000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
@@ -75,12 +66,12 @@ void SingleCopyTest::secondCopyIsRefusedWhileFirstKeepsServing()
                                                 .arg(first.process().processId())
                                                 .toUtf8());
     QCOMPARE(second.readAllStandardOutput(), QByteArray());
-    QCOMPARE(snapshot(root), before);
+    QCOMPARE(folderSnapshot(first.root()), before);
 
     QVERIFY(servesPhone(mediaPort));
     QVERIFY(first.terminate());
     QCOMPARE(first.process().exitCode(), 0);
-    QVERIFY(!QFile::exists(first.appDir() + "/tollivar.lock"));
+    QVERIFY(!QFile::exists(first.lockFile()));
 }
 
 void SingleCopyTest::lockLeftBehindIsTakenOver_data()
@@ -94,17 +85,20 @@ void SingleCopyTest::lockLeftBehindIsTakenOver_data()
 void SingleCopyTest::lockLeftBehindIsTakenOver()
 {
     QFETCH(bool, crash);
-    const quint16 mediaPort = ProgramRun::freePort();
+    quint16 mediaPort = ProgramRun::freePort();
     ProgramRun run(configWithMediaPort(mediaPort));
     run.installCertificates();
-    const QString lock = run.appDir() + "/tollivar.lock";
+    const QString lock = run.lockFile();
     if (crash) {
         run.start();
         QVERIFY(run.waitForLog(blockEnd));
         ::kill(static_cast<pid_t>(run.process().processId()), SIGKILL);
         QVERIFY(run.process().waitForFinished(20000));
-        QVERIFY(QDir(run.appDir() + "/../log").removeRecursively());
-        QVERIFY(QDir(run.appDir()).mkpath("../log"));
+        QVERIFY(QDir(run.logFolder()).removeRecursively());
+        QVERIFY(QDir().mkpath(run.logFolder()));
+        // Another program may have taken the port the killed copy let go of meanwhile.
+        mediaPort = ProgramRun::freePort();
+        QVERIFY(writeFile(run.configFolder() + "/config", configWithMediaPort(mediaPort)));
     } else {
         QVERIFY(writeFile(lock, QByteArray()));
     }

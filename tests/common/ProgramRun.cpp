@@ -10,13 +10,38 @@
 
 #include <csignal>
 
-ProgramRun::ProgramRun(const QByteArray &config) : dir(makeScratchDir())
+ProgramRun::ProgramRun(const QByteArray &config, Layout layout) : dir(makeScratchDir())
 {
     QDir root(dir->path());
-    root.mkpath("bin");
-    root.mkpath("log");
-    QFile::copy(QStringLiteral(TOLLIVAR_BIN_DIR "/tollivar"), appDir() + "/tollivar");
-    writeFile(appDir() + "/config", config);
+    if (layout == Layout::Portable) {
+        programFolder = root.filePath("bin");
+        dataFolder = programFolder;
+        settingsFolder = programFolder;
+        logs = root.filePath("log");
+        lock = programFolder + "/tollivar.lock";
+        root.mkpath("bin");
+        root.mkpath("log");
+        QFile::copy(QStringLiteral(TOLLIVAR_BIN_DIR "/tollivar"), appDir() + "/tollivar");
+    } else {
+        programFolder = root.filePath("usr/bin");
+        dataFolder = root.filePath("usr/share/tollivar");
+        settingsFolder = root.filePath("config/tollivar");
+        logs = root.filePath("state/tollivar/log");
+        lock = root.filePath("runtime/tollivar.lock");
+        for (const QString &folder :
+             {programFolder, dataFolder, settingsFolder, root.filePath("runtime")})
+            root.mkpath(folder);
+        QFile::copy(QStringLiteral(TOLLIVAR_SYSTEM_PROGRAM), appDir() + "/tollivar");
+        QFile::copy(QStringLiteral(TOLLIVAR_BIN_DIR "/logo.png"), dataFolder + "/logo.png");
+        QFile::setPermissions(root.filePath("runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setEnvironment("HOME", root.filePath("home"));
+        setEnvironment("XDG_CONFIG_HOME", root.filePath("config"));
+        setEnvironment("XDG_STATE_HOME", root.filePath("state"));
+        setEnvironment("XDG_CACHE_HOME", root.filePath("cache"));
+        setEnvironment("XDG_RUNTIME_DIR", root.filePath("runtime"));
+    }
+    writeFile(settingsFolder + "/config", config);
     proc.setProgram(appDir() + "/tollivar");
     proc.setWorkingDirectory(QDir::rootPath());
     proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -37,21 +62,21 @@ quint16 ProgramRun::freePort()
     return probe.serverPort();
 }
 
-QString ProgramRun::appDir() const
+QString ProgramRun::root() const
 {
-    return dir->filePath("bin");
+    return dir->path();
 }
 
 void ProgramRun::installCertificates()
 {
-    QDir(appDir()).mkpath("cert");
+    QDir(configFolder()).mkpath("cert");
     for (const char *name : {"ca-cert.pem", "server-cert.pem", "server-key.pem"})
-        QFile::copy(testCertDir() + "/" + name, appDir() + "/cert/" + name);
+        QFile::copy(testCertDir() + "/" + name, configFolder() + "/cert/" + name);
 }
 
 void ProgramRun::installSearchEngine()
 {
-    QFile::copy(QStringLiteral(TOLLIVAR_BIN_DIR "/kesto.jar"), appDir() + "/kesto.jar");
+    QFile::copy(QStringLiteral(TOLLIVAR_BIN_DIR "/kesto.jar"), dataFolder + "/kesto.jar");
 }
 
 QProcessEnvironment ProgramRun::environment() const
@@ -83,7 +108,7 @@ void ProgramRun::start()
 
 QString ProgramRun::logText() const
 {
-    const QDir logDir(dir->filePath("log"));
+    const QDir logDir(logs);
     QString text;
     for (const QString &name : logDir.entryList(QDir::Files, QDir::Name))
         text += QString::fromLocal8Bit(readFile(logDir.filePath(name)));
@@ -103,6 +128,10 @@ bool ProgramRun::waitForLog(const QString &text, int timeoutMs)
 
 bool ProgramRun::terminate(int timeoutMs)
 {
-    ::kill(static_cast<pid_t>(proc.processId()), SIGTERM);
+    const qint64 pid = proc.processId();
+    // A process id of 0 would signal this whole process group.
+    if (pid <= 0)
+        return proc.state() == QProcess::NotRunning;
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
     return proc.waitForFinished(timeoutMs);
 }

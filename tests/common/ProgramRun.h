@@ -1,27 +1,45 @@
 #pragma once
 
+#include <QMetaType>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
 
-// The real program copied into "<scratch>/bin/" (its appDir) with a "log" folder
-// beside it, started from another working directory.
+// The real program in a scratch folder, started from another working directory.
+// Portable: copied into "<scratch>/bin/" (its appDir) with a "log" folder beside it.
+// System: the program built for the system layout, installed as "<scratch>/usr/bin/
+// tollivar" with its logo in "<scratch>/usr/share/tollivar/", run with HOME and the
+// XDG folders (config, state, cache, runtime) in the scratch folder.
 class ProgramRun
 {
 public:
+    enum class Layout
+    {
+        Portable,
+        System
+    };
+
     // Copies the executable and writes `config` (JSON) as its configuration file.
-    explicit ProgramRun(const QByteArray &config);
+    explicit ProgramRun(const QByteArray &config, Layout layout = Layout::Portable);
     ~ProgramRun();
 
     // A TCP port on loopback that nothing listens on at the moment, for the configuration.
     static quint16 freePort();
 
-    QString appDir() const;
+    // The folder of the executable.
+    QString appDir() const { return programFolder; }
+    // Where config, id and cert/ are.
+    QString configFolder() const { return settingsFolder; }
+    QString logFolder() const { return logs; }
+    // The lock file, with the environment as the constructor set it.
+    QString lockFile() const { return lock; }
+    // The scratch folder everything is in.
+    QString root() const;
     // Copies the test certificates into the program's "cert" folder.
     void installCertificates();
-    // Copies the search engine built beside the real program next to this copy.
+    // Copies the search engine built beside the real program to where this copy finds it.
     void installSearchEngine();
     void setEnvironment(const QString &name, const QString &value);
     // Starts it as from a console with no display: no X11 or Wayland display and no Qt
@@ -40,5 +58,12 @@ private:
     QProcessEnvironment environment() const;
 
     std::unique_ptr<QTemporaryDir> dir;
+    QString programFolder;
+    QString dataFolder;
+    QString settingsFolder;
+    QString logs;
+    QString lock;
     QProcess proc;
 };
+
+Q_DECLARE_METATYPE(ProgramRun::Layout)

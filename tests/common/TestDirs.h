@@ -15,3 +15,7 @@ QString testCertDir();
 // Writes bytes to a file, creating or replacing it; returns false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+// Every file and folder under `root` with its size and modification time, sorted.
+QStringList folderSnapshot(const QString &root);
+// The permission bits of a file or folder in octal ("600"); "missing" when it is not there.
+QString fileMode(const QString &path);

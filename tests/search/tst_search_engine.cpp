@@ -118,7 +118,8 @@ void EngineTest::followsTheSharedFolder()
     QVERIFY(!phoneSearch("zebrafish").contains("care.txt"));
     const qint64 second = engines->processId();
     QVERIFY(second != first);
-    QVERIFY(
+    // The child names its folder once it has executed Java, a moment after it was forked.
+    QTRY_VERIFY(
         readFile(QString("/proc/%1/cmdline").arg(second)).split('\0').contains(newFolder.toUtf8()));
     QTRY_VERIFY_WITH_TIMEOUT(!processIsRunning(first), 10000);
     QVERIFY(waitUntilReady());

@@ -445,6 +445,10 @@ void ScreensTest::showsFingerprintAndAddresses()
     QCOMPARE(fingerprint.size(), 79);
     QCOMPARE(item("fingerprintText")->property("text").toString(),
              fingerprint.left(39) + '\n' + fingerprint.mid(40));
+    // Beside it, the file a phone must trust.
+    QVERIFY(item("caCertificateText")->isVisible());
+    QCOMPARE(item("caCertificateText")->property("text").toString(),
+             "Phones trust: " + testCertDir() + "/ca-cert.pem");
 
     QList<QHostAddress> network{QHostAddress("192.168.1.20"), QHostAddress("fd00::20")};
     object->setAddressSource([&network] { return network; });
