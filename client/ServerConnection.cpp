@@ -146,5 +146,6 @@ bool ServerConnection::startListening()
         return false;
     }
     server->listen(descriptor);
+    qInfo().noquote() << QString("Listening for phones on port %1").arg(server->serverPort());
     return true;
 }

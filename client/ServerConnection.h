@@ -76,8 +76,9 @@ public:
     // Stops the phones' connections and waits for them (at most stopBudget).
     ~ServerConnection() override;
 
-    // Listens on every local address on the media port. On failure it warns, naming
-    // the port and the system's reason, emits sigListenFailed and returns false.
+    // Listens on every local address on the media port (0: a free one the system picks)
+    // and logs the port it listens on. On failure it warns, naming the port and the
+    // system's reason, emits sigListenFailed and returns false.
     bool startListening();
     quint16 port() const { return server->serverPort(); }
     void setTimings(const ConnectionTimings &timings) { server->setTimings(timings); }

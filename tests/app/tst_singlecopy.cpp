@@ -23,12 +23,7 @@ private slots:
 
 namespace {
 
-const QString blockEnd = QStringLiteral("-------------------------------------------");
-
-QByteArray configWithMediaPort(quint16 port)
-{
-    return QString(R"({"media_port":%1,"search_port":0})").arg(port).toUtf8();
-}
+const QByteArray config = R"({"media_port":0,"search_port":0})";
 
 // Every file and folder under `root` with its size and modification time.
 QStringList snapshot(const QString &root)
@@ -57,11 +52,11 @@ bool servesPhone(quint16 port)
 
 void SingleCopyTest::secondCopyIsRefusedWhileFirstKeepsServing()
 {
-    const quint16 mediaPort = ProgramRun::freePort();
-    ProgramRun first(configWithMediaPort(mediaPort));
+    ProgramRun first(config);
     first.installCertificates();
     first.start();
-    QVERIFY(first.waitForLog(blockEnd));
+    const quint16 mediaPort = first.waitForPhonePort();
+    QVERIFY(mediaPort);
     const QString root = first.appDir() + "/..";
     const QStringList before = snapshot(root);
 
@@ -94,13 +89,12 @@ void SingleCopyTest::lockLeftBehindIsTakenOver_data()
 void SingleCopyTest::lockLeftBehindIsTakenOver()
 {
     QFETCH(bool, crash);
-    const quint16 mediaPort = ProgramRun::freePort();
-    ProgramRun run(configWithMediaPort(mediaPort));
+    ProgramRun run(config);
     run.installCertificates();
     const QString lock = run.appDir() + "/tollivar.lock";
     if (crash) {
         run.start();
-        QVERIFY(run.waitForLog(blockEnd));
+        QVERIFY(run.waitForPhonePort());
         ::kill(static_cast<pid_t>(run.process().processId()), SIGKILL);
         QVERIFY(run.process().waitForFinished(20000));
         QVERIFY(QDir(run.appDir() + "/../log").removeRecursively());
@@ -111,7 +105,8 @@ void SingleCopyTest::lockLeftBehindIsTakenOver()
     QVERIFY(QFile::exists(lock));
 
     run.start();
-    QVERIFY(run.waitForLog(blockEnd));
+    const quint16 mediaPort = run.waitForPhonePort();
+    QVERIFY(mediaPort);
     QVERIFY(servesPhone(mediaPort));
     QVERIFY(run.terminate());
     QCOMPARE(run.process().exitCode(), 0);
