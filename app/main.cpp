@@ -15,7 +15,7 @@
 #include "media/MediaShutdown.h"
 #include "media/PathCacheWork.h"
 #include "search/SearchEngineProcess.h"
-#include "search/SearchSockets.h"
+#include "search/SearchLink.h"
 #include "search/SearchWork.h"
 #include "search/ServerSearch.h"
 #include "ui/MyGlobalObject.h"
@@ -139,38 +139,42 @@ void startCacheWorker(QCoreApplication &app, PathCacheWork &cacheWorker, QThread
     QMetaObject::invokeMethod(&cacheWorker, "loadCache", Qt::QueuedConnection);
 }
 
-void startSearchWorker(QCoreApplication &app, SearchWork &searchWorker, QThread *searchThread)
+void startSearchWorker(QCoreApplication &app, SearchWork &searchWorker, QThread *searchThread,
+                       SearchLink &searchLink)
 {
     startWorkerThread(&searchWorker, searchThread);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [searchThread] {
-        interruptSearchExchange();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [searchThread, &searchLink] {
+        searchLink.interrupt();
         quitAndWait(searchThread);
     });
 }
 
+// The listener opens the search port here, before any engine is launched, so that the
+// engine is told the port it listens on: a free one when the configured port is 0.
 void startEngineListener(QCoreApplication &app, ServerSearch &engineListener, QThread *engineThread,
-                         SearchEngineProcess &engineProcess)
+                         SearchEngineProcess &engineProcess, SearchLink &searchLink)
 {
+    const bool listening = engineListener.listen(searchPort);
+    engineProcess.setPort(listening ? engineListener.boundPort() : searchPort);
     startWorkerThread(&engineListener, engineThread);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [engineThread, &engineProcess] {
-        closeSearchSockets();
-        engineThread->quit();
-        // A listener that was only being opened at the first close (a quit right at
-        // start-up) is published afterwards; closing again wakes its wait too.
-        while (!engineThread->wait(100))
-            closeSearchSockets();
-        engineProcess.stop();
-    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [engineThread, &engineProcess, &searchLink] {
+                         searchLink.close(); // ends the listener's wait
+                         quitAndWait(engineThread);
+                         engineProcess.stop();
+                     });
     QMetaObject::invokeMethod(&engineListener, "startServer", Qt::QueuedConnection);
 }
 
 // The engine follows the shared folder, and only the engine last launched may connect:
-// the listener learns its key (directly, before the engine starts) from the process.
+// the link learns its key (directly, before the engine starts) from the process.
 void connectSearchEngine(MyGlobalObject *global, SearchEngineProcess &engineProcess,
-                         ServerSearch &engineListener)
+                         SearchLink &searchLink)
 {
-    QObject::connect(&engineProcess, &SearchEngineProcess::sigEngineKey, &engineListener,
-                     &ServerSearch::expectEngine, Qt::DirectConnection);
+    QObject::connect(
+        &engineProcess, &SearchEngineProcess::sigEngineKey, &engineProcess,
+        [&searchLink](const QByteArray &key) { searchLink.expectEngine(key); },
+        Qt::DirectConnection);
     QObject::connect(&engineProcess, &SearchEngineProcess::sigStatusChanged, global,
                      &MyGlobalObject::setSearchStatus);
     QObject::connect(global, &MyGlobalObject::searchFolderChanged, &engineProcess,
@@ -242,6 +246,8 @@ int main(int argc, char *argv[])
     makeMissingCertificates(certFolder);
     QuitOnSignal quitOnSignal;
 
+    // Outlives everyone who searches.
+    SearchLink searchLink;
     // The threads outlive their workers; the quit handlers have ended them all before
     // the event loop returns.
     QThread cacheThread;
@@ -249,11 +255,11 @@ int main(int argc, char *argv[])
     QThread engineThread;
     PathCacheWork cacheWorker;
     startCacheWorker(*app, cacheWorker, &cacheThread);
-    SearchWork searchWorker;
-    startSearchWorker(*app, searchWorker, &searchThread);
-    ServerSearch engineListener;
+    SearchWork searchWorker(searchLink);
+    startSearchWorker(*app, searchWorker, &searchThread, searchLink);
+    ServerSearch engineListener(searchLink);
     SearchEngineProcess engineProcess;
-    startEngineListener(*app, engineListener, &engineThread, engineProcess);
+    startEngineListener(*app, engineListener, &engineThread, engineProcess, searchLink);
 
     // Runs until the process ends, paused unless asked to announce from the start; the
     // window's switch pauses and resumes it.
@@ -264,7 +270,7 @@ int main(int argc, char *argv[])
     initResources();
     MyGlobalObject global(advertiser);
     connectWindow(&global, cacheWorker, searchWorker);
-    connectSearchEngine(&global, engineProcess, engineListener);
+    connectSearchEngine(&global, engineProcess, searchLink);
     // Neither exists without a window.
     std::optional<QQmlApplicationEngine> engine;
     std::unique_ptr<TrayIcon> trayIcon;
@@ -279,7 +285,7 @@ int main(int argc, char *argv[])
 
     logSystemInformation();
     engineProcess.setFolder(searchFolder());
-    auto *phoneListener = new ServerConnection;
+    auto *phoneListener = new ServerConnection(PhoneServices{searchLink});
     connectPhones(*phoneListener, global);
     phoneListener->startListening();
 

@@ -11,8 +11,9 @@
 #include <unistd.h>
 
 ClientConnection::ClientConnection(qintptr socketDescriptor, const QString &peer, SSL_CTX *tls,
-                                   const ConnectionTimings &timings)
-    : socketDescriptor(socketDescriptor), peerText(peer), tls(tls), timings(timings)
+                                   const ConnectionTimings &timings, const PhoneServices &services)
+    : socketDescriptor(socketDescriptor), peerText(peer), tls(tls), timings(timings),
+      services(services)
 {
     qDebug() << "ClientConnection::ClientConnection " << socketDescriptor << ", conn "
              << connectionCount.load();
@@ -63,7 +64,7 @@ void ClientConnection::run()
     const int descriptor = static_cast<int>(socketDescriptor);
     {
         TlsStream stream(tls, descriptor, stop);
-        ClientDataHandler handler(stream, peerText, stop, timings.rejectPause);
+        ClientDataHandler handler(stream, peerText, stop, timings.rejectPause, services);
         // Queued to this object's thread, ahead of the disconnection below.
         connect(&handler, &ClientDataHandler::sigConnected, this, &ClientConnection::sigConnected);
         connect(&handler, &ClientDataHandler::sigLoginRefused, this,

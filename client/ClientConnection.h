@@ -2,6 +2,7 @@
 
 #include "client/ConnectionStop.h"
 #include "client/ConnectionTimings.h"
+#include "client/PhoneServices.h"
 
 #include <QObject>
 #include <QString>
@@ -25,7 +26,7 @@ public:
     // Takes over the accepted socket of the peer with address text `peer`; `tls` must
     // outlive the thread.
     ClientConnection(qintptr socketDescriptor, const QString &peer, SSL_CTX *tls,
-                     const ConnectionTimings &timings);
+                     const ConnectionTimings &timings, const PhoneServices &services);
     // The thread must have ended (wait()) or never started.
     ~ClientConnection() override;
 
@@ -59,6 +60,7 @@ private:
     QString peerText;
     SSL_CTX *tls;
     ConnectionTimings timings;
+    PhoneServices services;
     ConnectionStop stop;
     bool hasLoggedIn = false;
     bool started = false;

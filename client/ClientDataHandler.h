@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/MessageBuffer.h"
+#include "client/PhoneServices.h"
 #include "media/PathItem.h"
 #include "media/ThumbnailTicket.h"
 
@@ -29,9 +30,10 @@ public:
     static constexpr int payloadCapacity = bufferSize - 4;
 
     // `peer` is the phone's address as log lines show it; a refused token holds the
-    // connection for `rejectPause` unless `stop` ends it sooner.
+    // connection for `rejectPause` unless `stop` ends it sooner. The commands use
+    // `services`.
     ClientDataHandler(MessageStream &stream, const QString &peer, ConnectionStop &stop,
-                      std::chrono::milliseconds rejectPause);
+                      std::chrono::milliseconds rejectPause, const PhoneServices &services);
     ~ClientDataHandler() override;
 
     // Reads and answers messages one after the other until the stream ends.
@@ -69,6 +71,7 @@ public:
     // Holds a refused request before its connection is closed (see the constructor).
     void pauseBeforeRefusal();
 
+    const PhoneServices services;
     QStringList pathList;
     int pathIndex = 0;
     QVector<PathItem> pendingItems;

@@ -6,6 +6,7 @@
 #include "client/MessageType.h"
 #include "search/HitFilter.h"
 #include "search/SearchExchange.h"
+#include "search/SearchLink.h"
 
 #include <QDebug>
 
@@ -16,7 +17,7 @@ void searchDocuments(ClientDataHandler &handler)
     const QString query = handler.payloadText(8);
     qDebug() << "[" << threadId() << "]"
              << "ClientConnection::onReadReady PC_SEARCH_DOC start " << query;
-    const QByteArray reply = sendSearchCommand(query, PhoneSearchCommand);
+    const QByteArray reply = handler.services.search.exchange(query, PhoneSearchCommand);
     // The folder as it is after the exchange: a hit from a folder that was shared when
     // the search began, but is no longer, never reaches the phone.
     const QByteArray result = hitsInsideFolder(reply, searchFolder());

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <unistd.h>
 
-MyTcpServer::MyTcpServer(QObject *parent)
-    : QObject(parent), tls(certFolder),
+MyTcpServer::MyTcpServer(const PhoneServices &services, QObject *parent)
+    : QObject(parent), tls(certFolder), services(services),
       acceptor(
           [this](int descriptor, const QString &peer) { incomingConnection(descriptor, peer); },
           [this](int error) { turnAway(QString::fromLocal8Bit(std::strerror(error))); })
@@ -36,7 +36,8 @@ void MyTcpServer::incomingConnection(int socketDescriptor, const QString &peer)
         ::close(socketDescriptor);
         return;
     }
-    auto connection = std::make_unique<ClientConnection>(socketDescriptor, peer, context, timings);
+    auto connection =
+        std::make_unique<ClientConnection>(socketDescriptor, peer, context, timings, services);
     ClientConnection *started = connection.get();
     connect(started, &ClientConnection::sigConnected, this, &MyTcpServer::sigConnected);
     connect(started, &ClientConnection::sigDisConnected, this, &MyTcpServer::sigDisConnected);
@@ -114,7 +115,8 @@ void MyTcpServer::stopConnections(std::chrono::milliseconds budget)
     connections.clear();
 }
 
-ServerConnection::ServerConnection() : server(new MyTcpServer(this))
+ServerConnection::ServerConnection(const PhoneServices &services)
+    : server(new MyTcpServer(services, this))
 {
     connect(server, &MyTcpServer::sigConnected, this, &ServerConnection::sigConnected);
     connect(server, &MyTcpServer::sigDisConnected, this, &ServerConnection::sigDisConnected);
@@ -144,5 +146,6 @@ bool ServerConnection::startListening()
         return false;
     }
     server->listen(descriptor);
+    qInfo().noquote() << QString("Listening for phones on port %1").arg(server->serverPort());
     return true;
 }

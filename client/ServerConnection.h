@@ -2,6 +2,7 @@
 
 #include "client/ConnectionTimings.h"
 #include "client/ListenAcceptor.h"
+#include "client/PhoneServices.h"
 #include "client/TlsContext.h"
 #include "client/WarningPace.h"
 
@@ -24,7 +25,7 @@ public:
     // once, so that one host cannot take every place.
     static constexpr int waitingPerAddress = 32;
 
-    explicit MyTcpServer(QObject *parent = nullptr);
+    explicit MyTcpServer(const PhoneServices &services, QObject *parent = nullptr);
     ~MyTcpServer() override;
 
     // Accepts phones on `listenDescriptor`, a listening socket it takes over.
@@ -52,6 +53,7 @@ private:
     void release(ClientConnection *connection);
 
     TlsContext tls;
+    PhoneServices services;
     ConnectionTimings timings;
     ListenAcceptor acceptor;
     std::vector<std::unique_ptr<ClientConnection>> connections;
@@ -69,12 +71,14 @@ public:
     // How long quitting waits for the phones' threads, in all.
     static constexpr std::chrono::milliseconds stopBudget{3000};
 
-    ServerConnection();
+    // Every phone's session uses `services`.
+    explicit ServerConnection(const PhoneServices &services);
     // Stops the phones' connections and waits for them (at most stopBudget).
     ~ServerConnection() override;
 
-    // Listens on every local address on the media port. On failure it warns, naming
-    // the port and the system's reason, emits sigListenFailed and returns false.
+    // Listens on every local address on the media port (0: a free one the system picks)
+    // and logs the port it listens on. On failure it warns, naming the port and the
+    // system's reason, emits sigListenFailed and returns false.
     bool startListening();
     quint16 port() const { return server->serverPort(); }
     void setTimings(const ConnectionTimings &timings) { server->setTimings(timings); }

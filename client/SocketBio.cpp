@@ -1,5 +1,7 @@
 #include "client/SocketBio.h"
 
+#include "base/RetryOnInterrupt.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <sys/socket.h>
@@ -20,10 +22,8 @@ bool wouldBlock()
 int writeSocket(BIO *bio, const char *bytes, int length)
 {
     BIO_clear_retry_flags(bio);
-    ssize_t written;
-    do
-        written = ::send(descriptorOf(bio), bytes, length, MSG_NOSIGNAL);
-    while (written < 0 && errno == EINTR);
+    const ssize_t written =
+        retryOnInterrupt([&] { return ::send(descriptorOf(bio), bytes, length, MSG_NOSIGNAL); });
     if (written < 0 && wouldBlock())
         BIO_set_retry_write(bio);
     return static_cast<int>(written);
@@ -32,10 +32,8 @@ int writeSocket(BIO *bio, const char *bytes, int length)
 int readSocket(BIO *bio, char *into, int length)
 {
     BIO_clear_retry_flags(bio);
-    ssize_t received;
-    do
-        received = ::recv(descriptorOf(bio), into, length, 0);
-    while (received < 0 && errno == EINTR);
+    const ssize_t received =
+        retryOnInterrupt([&] { return ::recv(descriptorOf(bio), into, length, 0); });
     if (received < 0 && wouldBlock())
         BIO_set_retry_read(bio);
     if (received == 0)

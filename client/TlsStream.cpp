@@ -1,5 +1,6 @@
 #include "client/TlsStream.h"
 
+#include "base/RetryOnInterrupt.h"
 #include "client/ConnectionStop.h"
 #include "client/SocketBio.h"
 
@@ -7,7 +8,6 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -95,12 +95,12 @@ TlsStream::Wait TlsStream::waitForSocket(int result, steady_clock::time_point de
     const int error = SSL_get_error(ssl, result);
     if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
         return Wait::Failed;
-    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
     pollfd socket{descriptor, short(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
-    int ready;
-    do
-        ready = left > 0 ? ::poll(&socket, 1, static_cast<int>(left)) : 0;
-    while (ready < 0 && errno == EINTR);
+    // The time left is taken again after an interruption, so the deadline holds.
+    const int ready = retryOnInterrupt([&] {
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        return left > 0 ? ::poll(&socket, 1, static_cast<int>(left)) : 0;
+    });
     if (ready == 0)
         return Wait::TimedOut;
     if (ready < 0 || stop.requested())

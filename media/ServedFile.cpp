@@ -1,10 +1,10 @@
 #include "media/ServedFile.h"
 
+#include "base/RetryOnInterrupt.h"
 #include "media/FolderReader.h"
 
 #include <QFile>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -41,17 +41,9 @@ ServedFile::~ServedFile()
 
 qint64 ServedFile::readAt(qint64 offset, char *into, qint64 length) const
 {
-    qint64 done = 0;
-    while (done < length) {
-        const ssize_t got =
-            ::pread(fd, into + done, size_t(length - done), off_t(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += got;
-    }
-    return done;
+    return transferAll(into, length, [this, offset, into](char *at, size_t count) {
+        return ::pread(fd, at, count, off_t(offset + (at - into)));
+    });
 }
 
 std::optional<QByteArray> ServedFile::readAll() const

@@ -70,11 +70,11 @@ QString SearchEngineProcess::javaProgram(const QString &configuredJavaPath)
     return folder.endsWith('/') ? folder + "java" : folder + "/java";
 }
 
-QStringList SearchEngineProcess::arguments(const QString &folder)
+QStringList SearchEngineProcess::arguments(const QString &folder, int port)
 {
     const QString language = searchLang.isEmpty() ? QStringLiteral("eng") : searchLang;
     return {heapLimit, "-jar",   appDir + "/kesto.jar",
-            folder,    language, QString::number(searchPort)};
+            folder,    language, QString::number(port)};
 }
 
 qint64 SearchEngineProcess::processId() const
@@ -113,7 +113,7 @@ void SearchEngineProcess::launch()
     const QByteArray key = EngineKey::generate();
     emit sigEngineKey(key); // before the engine can connect
     program = javaProgram(javaPath);
-    const QStringList args = arguments(folder);
+    const QStringList args = arguments(folder, port);
     qDebug() << "start server " << program;
     qDebug() << "start server " << (QStringList{program} + args).join(' ');
     engine = new QProcess(this);

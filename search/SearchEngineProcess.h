@@ -36,7 +36,10 @@ public:
     // The Java program named by the configured Java folder ("java" when none).
     static QString javaProgram(const QString &configuredJavaPath);
     // The engine's arguments: a heap limit, -jar <appDir>/kesto.jar <folder> <language> <port>.
-    static QStringList arguments(const QString &folder);
+    static QStringList arguments(const QString &folder, int port);
+
+    // The search port the engines launched from now on connect to; 0 until set.
+    void setPort(int searchPort) { port = searchPort; }
 
     // The process id of the running engine; 0 when none runs.
     qint64 processId() const;
@@ -71,6 +74,7 @@ private:
     Timing timing;
     RelaunchBackoff backoff;
     QString folder;
+    int port = 0;
     QString program;
     QProcess *engine = nullptr;
     QList<QProcess *> retiring;

@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "search/HitFilter.h"
 #include "search/SearchExchange.h"
+#include "search/SearchLink.h"
 
 #include <QDebug>
 
@@ -11,7 +12,7 @@ void SearchWork::doSearch(const QString &query)
     qDebug() << "start search " << query;
     // The engine expects exactly this form; the query is deliberately not escaped.
     const QString command = "[\"" + query + "\"]";
-    const QByteArray reply = sendSearchCommand(command, DesktopSearchCommand);
+    const QByteArray reply = link.exchange(command, DesktopSearchCommand);
     const QByteArray result = hitsInsideFolder(reply, searchFolder()); // the folder as it is now
     qDebug() << "search done " << result.size();
     emit sigSearchDone(result);

@@ -4,13 +4,18 @@
 #include <QObject>
 #include <QString>
 
+class SearchLink;
+
 // Runs the desktop window's searches on a worker thread: each query is one blocking
 // exchange with the search engine.
 class SearchWork : public QObject
 {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    // `link` must outlive this object.
+    explicit SearchWork(SearchLink &link, QObject *parent = nullptr) : QObject(parent), link(link)
+    {
+    }
 
 public slots:
     // Asks the engine for `query` and emits sigSearchDone() once with its reply (empty
@@ -19,4 +24,7 @@ public slots:
 
 signals:
     void sigSearchDone(const QByteArray &result);
+
+private:
+    SearchLink &link;
 };

@@ -1,11 +1,11 @@
 #include "search/ServerSearch.h"
 
-#include "app/Settings.h"
+#include "base/RetryOnInterrupt.h"
+#include "base/SocketIo.h"
 #include "search/EngineKey.h"
-#include "search/SearchSockets.h"
+#include "search/SearchLink.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -40,7 +40,6 @@ void setReceiveTimeout(int fd, int ms)
 bool isPassing(int error)
 {
     switch (error) {
-    case EINTR:
     case ECONNABORTED:
     case EPROTO:
     case EPERM:
@@ -56,12 +55,30 @@ bool isPassing(int error)
 
 } // namespace
 
-void ServerSearch::expectEngine(const QByteArray &key)
+ServerSearch::ServerSearch(SearchLink &link, QObject *parent) : QObject(parent), link(link) {}
+
+ServerSearch::~ServerSearch()
 {
-    interruptSearchExchange();
-    QMutexLocker lock(&searchMutex);
-    expectedKey = key;
-    closeEngineConnection();
+    if (waiting >= 0)
+        ::close(waiting);
+}
+
+bool ServerSearch::listen(int requestedPort)
+{
+    const int opened = openListener(requestedPort);
+    if (opened < 0)
+        return false;
+    waiting = ::fcntl(opened, F_DUPFD_CLOEXEC, 0);
+    if (waiting < 0) {
+        perror("dup");
+        ::close(opened);
+        qWarning() << "search engine start failed 3";
+        return false;
+    }
+    listener = opened;
+    port = localPort(listener);
+    link.publishListener(listener);
+    return true;
 }
 
 // The first EngineKey::size bytes of a new connection, or fewer when the peer closed
@@ -78,25 +95,14 @@ QByteArray ServerSearch::receiveKey(int connection) const
 void ServerSearch::startServer()
 {
     qDebug() << "start server thread";
-    const int listener = openListener();
-    if (listener < 0)
+    if (waiting < 0)
         return;
-    // accept() waits on a private duplicate, so closeSearchSockets() may shut down and
-    // close the published descriptor at any moment without its number being reused
-    // under the wait; the shutdown reaches the duplicate through the shared socket.
-    const int waiting = ::fcntl(listener, F_DUPFD_CLOEXEC, 0);
-    if (waiting < 0) {
-        perror("dup");
-        ::close(listener);
-        qWarning() << "search engine start failed 3";
-        return;
-    }
-    publishListener(listener);
-    acceptConnections(listener, waiting);
+    acceptConnections();
     ::close(waiting);
+    waiting = -1;
 }
 
-int ServerSearch::openListener()
+int ServerSearch::openListener(int port)
 {
     // Close-on-exec, so the engine child and other programs we start do not inherit it.
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -110,21 +116,21 @@ int ServerSearch::openListener()
         ::close(listener);
         return -1;
     }
-    if (!bindAndListen(listener)) {
+    if (!bindAndListen(listener, port)) {
         ::close(listener);
         return -1;
     }
     return listener;
 }
 
-bool ServerSearch::bindAndListen(int listener)
+bool ServerSearch::bindAndListen(int listener, int port)
 {
     // Loopback only: the engine is our own child process, and nobody on the network
     // may even try to pose as the engine.
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<quint16>(searchPort));
+    address.sin_port = htons(static_cast<quint16>(port));
     if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) < 0) {
         perror("bind failed");
         qWarning() << "search engine start failed";
@@ -138,62 +144,43 @@ bool ServerSearch::bindAndListen(int listener)
     return true;
 }
 
-void ServerSearch::publishListener(int listener)
-{
-    // Published before accept(), so that quitting can wake the wait even when no
-    // engine ever connects.
-    QMutexLocker lock(&searchMutex);
-    searchListenSocket = listener;
-    port = localPort(listener);
-}
-
-void ServerSearch::acceptConnections(int listener, int waiting)
+void ServerSearch::acceptConnections()
 {
     while (true) {
-        const int connection = ::accept4(waiting, nullptr, nullptr, SOCK_CLOEXEC);
+        const int connection = retryOnInterrupt(
+            [this] { return ::accept4(waiting, nullptr, nullptr, SOCK_CLOEXEC); });
         if (connection >= 0) {
-            adopt(listener, connection, receiveKey(connection));
+            offer(connection);
             continue;
         }
         const int error = errno;
         if (!isPassing(error)) {
-            reportAcceptFailure(listener, error);
+            reportAcceptFailure(error);
             return;
         }
-        if (error != EINTR && error != ECONNABORTED)
+        if (error != ECONNABORTED)
             QThread::msleep(resourcePauseMs);
     }
 }
 
-void ServerSearch::adopt(int listener, int connection, const QByteArray &key)
+void ServerSearch::offer(int connection)
 {
-    QMutexLocker lock(&searchMutex);
-    if (searchListenSocket != listener) {
-        // The sockets were closed for quitting while the engine connected.
-        ::close(connection);
-        return;
-    }
-    if (!EngineKey::matches(key, expectedKey)) {
-        lock.unlock();
-        ::close(connection);
+    switch (link.offer(listener, connection, receiveKey(connection))) {
+    case SearchLink::Offer::Adopted:
+        qInfo() << "search engine connected";
+        break;
+    case SearchLink::Offer::Refused:
         qInfo() << "search port: refused a connection without the engine's key";
-        return;
+        break;
+    case SearchLink::Offer::Closed:
+        break; // the sockets were closed for quitting while the engine connected
     }
-    expectedKey.clear(); // one connection per launch
-    closeEngineConnection();
-    searchEngineSocket = connection;
-    lock.unlock();
-    qInfo() << "search engine connected";
 }
 
-void ServerSearch::reportAcceptFailure(int listener, int error)
+void ServerSearch::reportAcceptFailure(int error)
 {
-    QMutexLocker lock(&searchMutex);
-    if (searchListenSocket != listener)
-        return; // closeSearchSockets() ended the wait on purpose: nothing to report
-    ::close(listener);
-    searchListenSocket = -1;
-    lock.unlock();
+    if (!link.withdrawListener(listener))
+        return; // SearchLink::close() ended the wait on purpose: nothing to report
     errno = error;
     perror("accept");
     qWarning() << "search engine start failed 3";

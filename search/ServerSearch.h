@@ -5,43 +5,54 @@
 
 #include <atomic>
 
-// Listens on the loopback search port for the search engine child process and keeps
-// its connection in searchEngineSocket. A connection counts as the engine only when its
-// first bytes are the launch key of the engine last launched (see EngineKey); others
-// are closed. The listener keeps accepting, so a relaunched engine can connect again.
-// Runs on its own thread: startServer() blocks until closeSearchSockets() shuts the
+class SearchLink;
+
+// Listens on the loopback search port for the search engine child process and offers
+// each connection to the search link, which keeps the one that starts with the launch
+// key of the engine last launched (see EngineKey) and closes the others. The listener
+// keeps accepting, so a relaunched engine can connect again. listen() opens the port;
+// startServer() then runs on a thread of its own until SearchLink::close() shuts the
 // listener down.
 class ServerSearch : public QObject
 {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    // `link` must outlive this object.
+    explicit ServerSearch(SearchLink &link, QObject *parent = nullptr);
+    // Closes the listener's duplicate when startServer() never ran.
+    ~ServerSearch() override;
 
-    // The port being listened on once startServer() waits for the engine (the system
-    // picks one when the search port is 0); 0 before that and after a failed start.
+    // Opens the listener on the loopback `port` (0: one the system picks) and publishes
+    // it in the link, so that quitting can end the wait even before an engine ever
+    // connects. Call it once, before startServer(). False after a failure, which it logs.
+    bool listen(int port);
+
+    // The port being listened on after listen(); 0 before that and after a failure.
     int boundPort() const { return port; }
-
-    // Lets the next connection that starts with `key`, and only that one, become the
-    // engine connection, and ends the current one: it belongs to an engine that is being
-    // replaced. Safe from any thread; call it before the engine is launched.
-    void expectEngine(const QByteArray &key);
 
     // How long a new connection may stay silent before it is refused; for tests.
     void setKeyWaitMs(int ms) { keyWaitMs = ms; }
 
 public slots:
+    // Accepts engine connections until the link is closed; returns at once when listen()
+    // did not open a listener.
     void startServer();
 
 private:
-    static int openListener();
-    static bool bindAndListen(int listener);
-    void publishListener(int listener);
-    void acceptConnections(int listener, int waiting);
+    static int openListener(int port);
+    static bool bindAndListen(int listener, int port);
+    void acceptConnections();
     QByteArray receiveKey(int connection) const;
-    void adopt(int listener, int connection, const QByteArray &key);
-    static void reportAcceptFailure(int listener, int error);
+    void offer(int connection);
+    void reportAcceptFailure(int error);
 
-    QByteArray expectedKey; // guarded by searchMutex; empty: every connection is refused
+    SearchLink &link;
+    int listener = -1; // as published in the link, which closes it
+    // A private duplicate of the listener that accept() waits on, so that the link may
+    // shut down and close the published descriptor at any moment without its number
+    // being reused under the wait; the shutdown reaches the duplicate through the
+    // shared socket.
+    int waiting = -1;
     std::atomic<int> port{0};
     // The engine sends its key as soon as it has connected; a peer silent for this long
     // is not the engine.

@@ -1,18 +1,17 @@
 #include "BenchServer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
+#include <QRegularExpression>
 #include <QThread>
+
+#include <cstdio>
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+// How long a start may take until the program listens for phones.
+constexpr int startTimeoutMs = 60000;
 
 } // namespace
 
@@ -30,12 +29,11 @@ bool BenchServer::start(const QString &members)
     const QString program = qEnvironmentVariable("TOLLIVAR_BENCH_PROGRAM",
                                                  QStringLiteral(TOLLIVAR_BIN_DIR "/tollivar"));
     QFile::copy(program, appDir + "/tollivar");
-    mediaPort = freePort();
     QFile config(appDir + "/config");
     config.open(QIODevice::WriteOnly);
     const QString extra = members.isEmpty() ? QString() : "," + members;
-    config.write(
-        QString(R"({"media_port":%1,"search_port":0%2})").arg(mediaPort).arg(extra).toUtf8());
+    // Free ports, picked by the program.
+    config.write(QString(R"({"media_port":0,"search_port":0%1})").arg(extra).toUtf8());
     config.close();
     QProcess::execute(
         "sh", {QStringLiteral(TOLLIVAR_SOURCE_DIR "/scripts/make-certs.sh"), appDir + "/cert"});
@@ -53,8 +51,28 @@ bool BenchServer::start(const QString &members)
     server.start();
     if (!server.waitForStarted())
         return false;
-    QThread::sleep(2);
-    return true;
+    mediaPort = waitForPhonePort();
+    return mediaPort != 0;
+}
+
+quint16 BenchServer::waitForPhonePort() const
+{
+    static const QRegularExpression line("^Listening for phones on port (\\d+)\n",
+                                         QRegularExpression::MultilineOption);
+    const QDir logDir(dir.filePath("log"));
+    const QDeadlineTimer deadline(startTimeoutMs);
+    while (running() && !deadline.hasExpired()) {
+        for (const QString &name : logDir.entryList(QDir::Files)) {
+            QFile log(logDir.filePath(name));
+            log.open(QIODevice::ReadOnly);
+            const QRegularExpressionMatch found = line.match(QString::fromLocal8Bit(log.readAll()));
+            if (found.hasMatch())
+                return quint16(found.captured(1).toUInt());
+        }
+        QThread::msleep(50);
+    }
+    std::fprintf(stderr, "The program did not say which port it listens on for phones\n");
+    return 0;
 }
 
 qint64 BenchServer::statusKiB(const char *field) const

@@ -4,7 +4,8 @@
 #include <QTemporaryDir>
 
 // A copy of the real program started for a benchmark, in a scratch folder under the
-// home folder, with fresh certificates and a free phone port.
+// home folder, with fresh certificates and a free phone port, which it reads from the
+// program's log.
 class BenchServer
 {
 public:
@@ -12,7 +13,8 @@ public:
 
     // Runs the program under this open file limit, "soft:hard" as prlimit(1) takes it.
     void limitDescriptors(const QString &softColonHard) { nofile = softColonHard; }
-    // `members` are extra configuration members, e.g. R"("search_folder":"/x")".
+    // `members` are extra configuration members, e.g. R"("search_folder":"/x")". True
+    // once the program listens for phones.
     bool start(const QString &members = QString());
     bool running() const { return server.state() != QProcess::NotRunning; }
     // How it ended, e.g. "exit code 0" or "crashed".
@@ -26,6 +28,8 @@ public:
     void stop();
 
 private:
+    quint16 waitForPhonePort() const;
+
     QTemporaryDir dir{QDir::homePath() + "/.tollivar-bench-XXXXXX"};
     QProcess server;
     quint16 mediaPort = 0;

@@ -79,16 +79,16 @@ void CommandLineTest::servesPhonesWithoutDisplay()
     auto shared = makeScratchDir();
     const QString picture = shared->filePath("pic.png");
     QVERIFY(writePicture(picture, QSize(640, 480), "png"));
-    const quint16 mediaPort = ProgramRun::freePort();
-    ProgramRun run(QString(R"({"media_port":%1,"search_port":0,"search_folder":"%2"})")
-                       .arg(mediaPort)
+    ProgramRun run(QString(R"({"media_port":0,"search_port":0,"search_folder":"%1"})")
                        .arg(shared->path())
                        .toUtf8());
     run.installCertificates();
     run.withoutDisplay();
     run.process().setArguments(arguments);
     run.start();
-    QVERIFY(run.waitForLog("-------------------------------------------"));
+    // The phone listener opens after the system information block.
+    const quint16 mediaPort = run.waitForPhonePort();
+    QVERIFY(mediaPort);
 
     PhoneClient phone;
     QVERIFY(phone.connectTo(mediaPort));

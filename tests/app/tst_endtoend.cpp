@@ -20,11 +20,8 @@ void EndToEndTest::phoneBrowsesAndSearchesTheSharedFolder()
     auto shared = makeScratchDir();
     QVERIFY(writeFile(shared->filePath("notes.txt"), "Feeding schedule for the zebrafish tank"));
     QVERIFY(writePicture(shared->filePath("pic.png"), QSize(16, 16), "png"));
-    const quint16 mediaPort = ProgramRun::freePort();
-    const quint16 searchPort = ProgramRun::freePort();
-    ProgramRun run(QString(R"({"media_port":%1,"search_port":%2,"search_folder":"%3"})")
-                       .arg(mediaPort)
-                       .arg(searchPort)
+    // Free ports for both: the engine is told the search port the program listens on.
+    ProgramRun run(QString(R"({"media_port":0,"search_port":0,"search_folder":"%1"})")
                        .arg(shared->path())
                        .toUtf8());
     run.installCertificates();
@@ -32,6 +29,8 @@ void EndToEndTest::phoneBrowsesAndSearchesTheSharedFolder()
     auto cache = makeScratchDir();
     run.setEnvironment("XDG_CACHE_HOME", cache->path());
     run.start();
+    const quint16 mediaPort = run.waitForPhonePort();
+    QVERIFY(mediaPort);
     QVERIFY(run.waitForLog("search engine connected", 60000));
 
     PhoneClient phone;

@@ -1,8 +1,10 @@
+#include "tests/common/PhoneClient.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/common/TestDirs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QtTest>
 
 class ProgramTest : public QObject
@@ -12,6 +14,8 @@ private slots:
     void startsFromElsewhereLogsAndQuitsOnSigterm();
     void withoutLogFolderLogsToStandardError();
     void keepsNewestTwentyLogFiles();
+    void listensForPhonesOnAFreePortAndNamesIt();
+    void takenMediaPortIsReportedInsteadOfListening();
 };
 
 void ProgramTest::startsFromElsewhereLogsAndQuitsOnSigterm()
@@ -77,6 +81,38 @@ void ProgramTest::keepsNewestTwentyLogFiles()
     QVERIFY(kept.at(19) > old.last());
     QCOMPARE(kept.mid(20), QStringList({"log-notes.txt", "readme.txt"}));
     QVERIFY(run.terminate());
+}
+
+// With "media_port" 0 the program listens for phones on a port the system picks, and
+// says which once phones can connect.
+void ProgramTest::listensForPhonesOnAFreePortAndNamesIt()
+{
+    ProgramRun run(R"({"media_port":0,"search_port":0})");
+    run.installCertificates();
+    run.start();
+    const quint16 port = run.waitForPhonePort();
+    QVERIFY(port > 0);
+    PhoneClient phone;
+    QVERIFY(phone.connectTo(port));
+    QVERIFY(phone.login());
+    QCOMPARE(run.logText().count("Listening for phones on port"), 1);
+    QVERIFY(run.terminate());
+    QCOMPARE(run.process().exitCode(), 0);
+}
+
+void ProgramTest::takenMediaPortIsReportedInsteadOfListening()
+{
+    QTcpServer holder; // stays open: the program is handed a port that is in use
+    QVERIFY(holder.listen(QHostAddress::Any, 0));
+    ProgramRun run(
+        QString(R"({"media_port":%1,"search_port":0})").arg(holder.serverPort()).toUtf8());
+    run.start();
+    QVERIFY(run.waitForLog(QString("Phones cannot connect: cannot listen on media port %1: "
+                                   "Address already in use\n")
+                               .arg(holder.serverPort())));
+    QVERIFY(!run.logText().contains("Listening for phones"));
+    QVERIFY(run.terminate());
+    QCOMPARE(run.process().exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(ProgramTest)

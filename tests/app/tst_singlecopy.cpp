@@ -22,12 +22,7 @@ private slots:
 
 namespace {
 
-const QString blockEnd = QStringLiteral("-------------------------------------------");
-
-QByteArray configWithMediaPort(quint16 port)
-{
-    return QString(R"({"media_port":%1,"search_port":0})").arg(port).toUtf8();
-}
+const QByteArray config = R"({"media_port":0,"search_port":0})";
 
 bool servesPhone(quint16 port)
 {
@@ -47,11 +42,11 @@ void SingleCopyTest::secondCopyIsRefusedWhileFirstKeepsServing_data()
 void SingleCopyTest::secondCopyIsRefusedWhileFirstKeepsServing()
 {
     QFETCH(ProgramRun::Layout, layout);
-    const quint16 mediaPort = ProgramRun::freePort();
-    ProgramRun first(configWithMediaPort(mediaPort), layout);
+    ProgramRun first(config, layout);
     first.installCertificates();
     first.start();
-    QVERIFY(first.waitForLog(blockEnd));
+    const quint16 mediaPort = first.waitForPhonePort();
+    QVERIFY(mediaPort);
     const QStringList before = folderSnapshot(first.root());
 
     // An ordinary start of the same installation by the same user, as from the
@@ -85,27 +80,24 @@ void SingleCopyTest::lockLeftBehindIsTakenOver_data()
 void SingleCopyTest::lockLeftBehindIsTakenOver()
 {
     QFETCH(bool, crash);
-    quint16 mediaPort = ProgramRun::freePort();
-    ProgramRun run(configWithMediaPort(mediaPort));
+    ProgramRun run(config);
     run.installCertificates();
     const QString lock = run.lockFile();
     if (crash) {
         run.start();
-        QVERIFY(run.waitForLog(blockEnd));
+        QVERIFY(run.waitForPhonePort());
         ::kill(static_cast<pid_t>(run.process().processId()), SIGKILL);
         QVERIFY(run.process().waitForFinished(20000));
         QVERIFY(QDir(run.logFolder()).removeRecursively());
         QVERIFY(QDir().mkpath(run.logFolder()));
-        // Another program may have taken the port the killed copy let go of meanwhile.
-        mediaPort = ProgramRun::freePort();
-        QVERIFY(writeFile(run.configFolder() + "/config", configWithMediaPort(mediaPort)));
     } else {
         QVERIFY(writeFile(lock, QByteArray()));
     }
     QVERIFY(QFile::exists(lock));
 
     run.start();
-    QVERIFY(run.waitForLog(blockEnd));
+    const quint16 mediaPort = run.waitForPhonePort();
+    QVERIFY(mediaPort);
     QVERIFY(servesPhone(mediaPort));
     QVERIFY(run.terminate());
     QCOMPARE(run.process().exitCode(), 0);

@@ -31,12 +31,7 @@ private:
 
 namespace {
 
-const QString blockEnd = QStringLiteral("-------------------------------------------");
-
-QByteArray configWithMediaPort(quint16 port)
-{
-    return QString(R"({"media_port":%1,"search_port":0})").arg(port).toUtf8();
-}
+const QByteArray config = R"({"media_port":0,"search_port":0})";
 
 // Turns write permission off (or back on) for everything under `root`.
 void setWritable(const QString &root, bool writable)
@@ -57,11 +52,10 @@ void setWritable(const QString &root, bool writable)
 
 void SystemLayoutTest::initTestCase()
 {
-    firstRunPort = ProgramRun::freePort();
-    firstRun =
-        std::make_unique<ProgramRun>(configWithMediaPort(firstRunPort), ProgramRun::Layout::System);
+    firstRun = std::make_unique<ProgramRun>(config, ProgramRun::Layout::System);
     firstRun->start();
-    QVERIFY(firstRun->waitForLog(blockEnd));
+    firstRunPort = firstRun->waitForPhonePort();
+    QVERIFY(firstRunPort);
 }
 
 void SystemLayoutTest::cleanupTestCase()
@@ -80,8 +74,7 @@ void SystemLayoutTest::filesLiveInXdgFolders_data()
 void SystemLayoutTest::filesLiveInXdgFolders()
 {
     QFETCH(bool, runtimeFolder);
-    const quint16 port = ProgramRun::freePort();
-    ProgramRun run(configWithMediaPort(port), ProgramRun::Layout::System);
+    ProgramRun run(config, ProgramRun::Layout::System);
     QString lock = run.lockFile();
     if (!runtimeFolder) {
         run.setEnvironment("XDG_RUNTIME_DIR", QString());
@@ -92,7 +85,8 @@ void SystemLayoutTest::filesLiveInXdgFolders()
     const QStringList installed = folderSnapshot(program);
 
     run.start();
-    QVERIFY(run.waitForLog(blockEnd));
+    const quint16 port = run.waitForPhonePort();
+    QVERIFY(port);
     QVERIFY(QFile::exists(lock));
     // The configuration in the XDG config folder is the one in force.
     PhoneClient phone;
@@ -110,7 +104,7 @@ void SystemLayoutTest::filesLiveInXdgFolders()
 
     // A second start is the same server.
     run.start();
-    QTRY_COMPARE_WITH_TIMEOUT(run.logText().count(blockEnd), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(run.logText().count("Listening for phones on port "), 2, 20000);
     QVERIFY(run.terminate());
     const QString log = run.logText();
     QCOMPARE(log.count("Generate new ID: "), 1);

@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 #include "client/ClientDataHandler.h"
 #include "client/PeerAddress.h"
+#include "search/SearchLink.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"
 #include "tests/common/PhoneServer.h"
@@ -353,7 +354,8 @@ void ConnectionTest::busyPortIsReported()
     QVERIFY(other.listen(QHostAddress::Any, 0));
     mediaPort = other.serverPort();
     MessageLog log;
-    ServerConnection listener;
+    SearchLink searchLink;
+    ServerConnection listener(PhoneServices{searchLink});
     QSignalSpy failed(&listener, &ServerConnection::sigListenFailed);
     QVERIFY(!listener.startListening());
     QCOMPARE(failed.count(), 1);

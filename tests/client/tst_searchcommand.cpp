@@ -75,10 +75,10 @@ void SearchCommandTest::cleanup()
 
 QByteArray SearchCommandTest::search(const QByteArray &query, const SearchReply &answer)
 {
-    listener = std::make_unique<SearchServerThread>();
+    listener = std::make_unique<SearchServerThread>(server->searchLink());
     engine = std::make_unique<SearchFakeEngine>();
     if (!listener->start() || !engine->connectTo(listener->port(), listener->key()) ||
-        !SearchServerThread::waitForEngine())
+        !listener->waitForEngine())
         return "no engine";
     engine->script(answer);
     phone->send(30, phone->withToken(query));

@@ -1,7 +1,13 @@
 #include "tests/common/PhoneClient.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QTest>
+
+namespace {
+// Between two attempts on a port that nothing listens on yet.
+constexpr int retryPauseMs = 50;
+} // namespace
 
 PhoneClient::PhoneClient()
 {
@@ -12,14 +18,21 @@ PhoneClient::PhoneClient()
 
 bool PhoneClient::connectTo(quint16 port, int timeoutMs)
 {
-    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-    return QTest::qWaitFor(
-               [this] {
-                   return socket.isEncrypted() ||
-                          socket.state() == QAbstractSocket::UnconnectedState;
-               },
-               timeoutMs) &&
-           socket.isEncrypted();
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        const bool settled = QTest::qWaitFor(
+            [this] {
+                return socket.isEncrypted() || socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            int(deadline.remainingTime()));
+        if (socket.isEncrypted())
+            return true;
+        if (!settled || socket.error() != QAbstractSocket::ConnectionRefusedError ||
+            deadline.hasExpired())
+            return false;
+        QTest::qWait(retryPauseMs);
+    }
 }
 
 void PhoneClient::sendRaw(const QByteArray &bytes)

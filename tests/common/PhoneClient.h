@@ -18,7 +18,9 @@ public:
 
     PhoneClient();
 
-    // Connects and completes the TLS handshake; false as soon as the server closes.
+    // Connects and completes the TLS handshake within `timeoutMs`. While the port refuses
+    // connections (a program that is still starting does not listen yet) it tries again
+    // until then; false as soon as the server closes.
     bool connectTo(quint16 port, int timeoutMs = 10000);
     void sendRaw(const QByteArray &bytes);
     void send(quint8 type, const QByteArray &payload = QByteArray());

@@ -2,11 +2,12 @@
 
 #include "client/ConnectionTimings.h"
 #include "client/ServerConnection.h"
+#include "search/SearchLink.h"
 
 #include <memory>
 
 // The real phone listener on an ephemeral loopback port, with the throwaway test
-// certificates.
+// certificates and a search link of its own.
 class PhoneServer
 {
 public:
@@ -18,7 +19,10 @@ public:
                          const ConnectionTimings &timings = quickTimings());
     quint16 port() const { return server->port(); }
     ServerConnection &listener() { return *server; }
+    // The link the phones' searches go through; no engine until a test connects one.
+    SearchLink &searchLink() { return link; }
 
 private:
+    SearchLink link;
     std::unique_ptr<ServerConnection> server;
 };

@@ -5,10 +5,27 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <csignal>
+
+namespace {
+
+// Checks `condition` until it holds, `program` has ended or `timeoutMs` have passed.
+template <typename Condition>
+bool waitUntil(const QProcess &program, Condition condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired() || program.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+} // namespace
 
 ProgramRun::ProgramRun(const QByteArray &config, Layout layout) : dir(makeScratchDir())
 {
@@ -53,13 +70,6 @@ ProgramRun::~ProgramRun()
         proc.kill();
         proc.waitForFinished(5000);
     }
-}
-
-quint16 ProgramRun::freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 QString ProgramRun::root() const
@@ -117,13 +127,25 @@ QString ProgramRun::logText() const
 
 bool ProgramRun::waitForLog(const QString &text, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!logText().contains(text)) {
-        if (deadline.hasExpired() || proc.state() == QProcess::NotRunning)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
+    return waitUntil(
+        proc, [&] { return logText().contains(text); }, timeoutMs);
+}
+
+quint16 ProgramRun::waitForPhonePort(int timeoutMs)
+{
+    static const QRegularExpression line("^Listening for phones on port (\\d+)\n",
+                                         QRegularExpression::MultilineOption);
+    QRegularExpressionMatch last;
+    waitUntil(
+        proc,
+        [&] {
+            // The last start's line: a log folder may hold the lines of earlier starts.
+            for (auto matches = line.globalMatch(logText()); matches.hasNext();)
+                last = matches.next();
+            return last.hasMatch();
+        },
+        timeoutMs);
+    return last.hasMatch() ? quint16(last.captured(1).toUInt()) : 0;
 }
 
 bool ProgramRun::terminate(int timeoutMs)

@@ -25,9 +25,6 @@ public:
     explicit ProgramRun(const QByteArray &config, Layout layout = Layout::Portable);
     ~ProgramRun();
 
-    // A TCP port on loopback that nothing listens on at the moment, for the configuration.
-    static quint16 freePort();
-
     // The folder of the executable.
     QString appDir() const { return programFolder; }
     // Where config, id and cert/ are.
@@ -48,6 +45,9 @@ public:
     void start();
     // Waits until the log holds a line containing `text`.
     bool waitForLog(const QString &text, int timeoutMs = 20000);
+    // Waits until the program says it listens for phones and returns the port it names
+    // (the one it picked when the configuration says 0); 0 when it does not say so.
+    quint16 waitForPhonePort(int timeoutMs = 20000);
     QString logText() const;
     // Sends SIGTERM and waits for the exit; false on a hang.
     bool terminate(int timeoutMs = 20000);

@@ -1,5 +1,6 @@
 #include "tests/common/SearchFakeEngine.h"
 
+#include "base/SocketIo.h"
 #include "tests/common/LoopbackSocket.h"
 
 #include <QDeadlineTimer>
@@ -7,7 +8,6 @@
 #include <QThread>
 #include <QtEndian>
 
-#include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -19,34 +19,14 @@ constexpr int headerSize = 12;
 constexpr int echoPieces = 3;
 constexpr int pauseMs = 10;
 
-// Repeats `transfer` on the bytes not yet moved until all are, retrying interrupted
-// calls; false at the first failure or end of stream.
-template <typename Byte, typename Transfer>
-bool transferAll(Byte *data, qint64 size, Transfer transfer)
-{
-    while (size > 0) {
-        const ssize_t count = transfer(data, size_t(size));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        data += count;
-        size -= count;
-    }
-    return true;
-}
-
 bool receiveAll(int fd, char *data, qint64 size)
 {
-    return transferAll(data, size,
-                       [fd](char *at, size_t length) { return ::recv(fd, at, length, 0); });
+    return receiveUpTo(fd, data, size) == size;
 }
 
 bool sendAll(int fd, const char *data, qint64 size)
 {
-    return transferAll(data, size, [fd](const char *at, size_t length) {
-        return ::send(fd, at, length, MSG_NOSIGNAL);
-    });
+    return sendUpTo(fd, data, size) == size;
 }
 
 QByteArray encode(const SearchReply &reply)

@@ -1,8 +1,7 @@
 #include "tests/common/SearchServerThread.h"
 
-#include "app/Settings.h"
 #include "search/EngineKey.h"
-#include "search/SearchSockets.h"
+#include "search/SearchLink.h"
 #include "search/ServerSearch.h"
 
 #include <QTest>
@@ -13,7 +12,8 @@ namespace {
 constexpr int testKeyWaitMs = 500;
 } // namespace
 
-SearchServerThread::SearchServerThread() : server(new ServerSearch)
+SearchServerThread::SearchServerThread(SearchLink &link)
+    : link(link), server(new ServerSearch(link))
 {
     server->setKeyWaitMs(testKeyWaitMs);
     server->moveToThread(&thread);
@@ -28,13 +28,14 @@ SearchServerThread::~SearchServerThread()
     delete server;
 }
 
-bool SearchServerThread::start(int port, int timeoutMs)
+bool SearchServerThread::start(int port)
 {
-    searchPort = port;
     newKey();
+    if (!server->listen(port))
+        return false;
     thread.start();
     QMetaObject::invokeMethod(server, "startServer", Qt::QueuedConnection);
-    return QTest::qWaitFor([this] { return server->boundPort() > 0; }, timeoutMs);
+    return true;
 }
 
 QByteArray SearchServerThread::newKey()
@@ -46,7 +47,7 @@ QByteArray SearchServerThread::newKey()
 void SearchServerThread::expectEngine(const QByteArray &key)
 {
     engineKey = key;
-    server->expectEngine(key);
+    link.expectEngine(key);
 }
 
 int SearchServerThread::port() const
@@ -54,14 +55,14 @@ int SearchServerThread::port() const
     return server->boundPort();
 }
 
-bool SearchServerThread::waitForEngine(int timeoutMs)
+bool SearchServerThread::waitForEngine(int timeoutMs) const
 {
-    return QTest::qWaitFor([] { return searchEngineSocket >= 0; }, timeoutMs);
+    return QTest::qWaitFor([this] { return link.engineDescriptor() >= 0; }, timeoutMs);
 }
 
 bool SearchServerThread::stop(int timeoutMs)
 {
-    closeSearchSockets();
+    link.close();
     thread.quit();
     return thread.wait(timeoutMs);
 }

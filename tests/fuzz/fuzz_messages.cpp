@@ -8,6 +8,7 @@
 #include "MemoryStream.h"
 #include "client/ClientDataHandler.h"
 #include "client/ConnectionStop.h"
+#include "search/SearchLink.h"
 
 #include <QCoreApplication>
 
@@ -17,6 +18,9 @@
 namespace {
 
 void discard(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// No engine: a search answers empty at once, as it does before the engine connects.
+SearchLink searchLink;
 
 } // namespace
 
@@ -33,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     MemoryStream stream(data, size);
     ConnectionStop stop;
     ClientDataHandler handler(stream, QStringLiteral("192.0.2.7"), stop,
-                              std::chrono::milliseconds(0));
+                              std::chrono::milliseconds(0), PhoneServices{searchLink});
     handler.token = FuzzSession::token;
     handler.serve();
     if (!stream.wasAborted() && !stream.endsOnReplyBoundary())

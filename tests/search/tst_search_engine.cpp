@@ -64,12 +64,12 @@ void EngineTest::init()
 {
     appDir = QStringLiteral(TOLLIVAR_BIN_DIR); // where kesto.jar is built
     javaPath = "";                             // java from the PATH
-    listener = std::make_unique<SearchServerThread>();
+    listener = std::make_unique<SearchServerThread>(phones->searchLink());
     QVERIFY(listener->start());
-    searchPort = listener->port(); // what the engine is told to connect to
     SearchEngineProcess::Timing timing;
     timing.firstRetryMs = 100;
     engines = std::make_unique<SearchEngineProcess>(timing);
+    engines->setPort(listener->port()); // what the engine is told to connect to
     connect(engines.get(), &SearchEngineProcess::sigEngineKey, this,
             [this](const QByteArray &key) { listener->expectEngine(key); });
 }
@@ -93,8 +93,7 @@ bool EngineTest::waitUntilReady()
 {
     return QTest::qWaitFor(
         [this] {
-            return engines->status().state == EngineStatus::Ready &&
-                   SearchServerThread::waitForEngine(0);
+            return engines->status().state == EngineStatus::Ready && listener->waitForEngine(0);
         },
         engineWaitMs);
 }

@@ -1,6 +1,6 @@
 #include "app/Settings.h"
 #include "search/SearchExchange.h"
-#include "search/SearchSockets.h"
+#include "search/SearchLink.h"
 #include "search/SearchWork.h"
 #include "tests/common/SearchFakeEngine.h"
 #include "tests/common/SearchServerThread.h"
@@ -13,7 +13,8 @@
 #include <memory>
 #include <vector>
 
-// Exchanges with a fake engine connected to a real ServerSearch over loopback TCP.
+// Exchanges with a fake engine connected to a real ServerSearch over loopback TCP,
+// through a search link of the test's own.
 class ExchangeTest : public QObject
 {
     Q_OBJECT
@@ -36,6 +37,7 @@ private slots:
 private:
     bool exchangeStaysInStep();
 
+    std::unique_ptr<SearchLink> link;
     std::unique_ptr<SearchServerThread> server;
     std::unique_ptr<SearchFakeEngine> engine;
 };
@@ -89,11 +91,12 @@ void ExchangeTest::initTestCase()
 
 void ExchangeTest::init()
 {
-    server = std::make_unique<SearchServerThread>();
+    link = std::make_unique<SearchLink>();
+    server = std::make_unique<SearchServerThread>(*link);
     QVERIFY(server->start());
     engine = std::make_unique<SearchFakeEngine>();
     QVERIFY(engine->connectTo(server->port(), server->key()));
-    QVERIFY(SearchServerThread::waitForEngine());
+    QVERIFY(server->waitForEngine());
 }
 
 void ExchangeTest::cleanup()
@@ -101,12 +104,13 @@ void ExchangeTest::cleanup()
     QVERIFY(server->stop());
     engine.reset();
     server.reset();
+    link.reset();
 }
 
 bool ExchangeTest::exchangeStaysInStep()
 {
     const int before = engine->requests().size();
-    const QByteArray result = sendSearchCommand("in step?", DesktopSearchCommand);
+    const QByteArray result = link->exchange("in step?", DesktopSearchCommand);
     const QList<SearchRequest> requests = engine->requests();
     return result == "in step?" && requests.size() == before + 1 &&
            requests.last().body == "in step?";
@@ -139,7 +143,7 @@ void ExchangeTest::encodesRequests()
     QFETCH(QByteArray, raw);
 
     engine->script(reply("done"));
-    QCOMPARE(sendSearchCommand(command, type), QByteArray("done"));
+    QCOMPARE(link->exchange(command, type), QByteArray("done"));
     const QList<SearchRequest> requests = engine->requests();
     QCOMPARE(requests.size(), 1);
     QVERIFY(requests.first().raw == raw); // not QCOMPARE: a failure would print 16 MiB
@@ -175,7 +179,7 @@ void ExchangeTest::returnsRepliesAndStaysInStep()
     engine->script(scripted);
     if (!warning.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
-    const QByteArray result = sendSearchCommand("query", PhoneSearchCommand);
+    const QByteArray result = link->exchange("query", PhoneSearchCommand);
     QVERIFY(result == expected);
     QVERIFY(exchangeStaysInStep());
 }
@@ -188,11 +192,11 @@ void ExchangeTest::concurrentCallersGetTheirOwnReplies()
     std::vector<QStringList> answered(callers);
     std::vector<std::unique_ptr<QThread>> threads;
     for (int t = 0; t < callers; ++t) {
-        threads.emplace_back(QThread::create([t, &sent, &answered] {
+        threads.emplace_back(QThread::create([this, t, &sent, &answered] {
             for (int i = 0; i < calls; ++i) {
                 const QString command = QString("caller %1 call %2").arg(t).arg(i);
                 sent[t].append(command);
-                answered[t].append(QString::fromUtf8(sendSearchCommand(command, t % 2 + 1)));
+                answered[t].append(QString::fromUtf8(link->exchange(command, t % 2 + 1)));
             }
         }));
     }
@@ -238,14 +242,14 @@ void ExchangeTest::vanishingEngineEndsExchangesWithoutHanging()
 
     engine->script(scripted);
     QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
-    QCOMPARE(sendSearchCommand("query", DesktopSearchCommand), expected);
+    QCOMPARE(link->exchange("query", DesktopSearchCommand), expected);
     QVERIFY(engine->waitForDisconnected());
 
     // The broken connection is closed: later searches answer empty at once.
-    QCOMPARE(searchEngineSocket.load(), -1);
+    QCOMPARE(link->engineDescriptor(), -1);
     for (int i = 0; i < 3; ++i) {
         QTest::ignoreMessage(QtWarningMsg, "invalid socket  -1");
-        QCOMPARE(sendSearchCommand("after the engine left", DesktopSearchCommand), QByteArray());
+        QCOMPARE(link->exchange("after the engine left", DesktopSearchCommand), QByteArray());
     }
 }
 
@@ -256,26 +260,26 @@ void ExchangeTest::quittingInterruptsAStuckExchange()
     stuck.declaredLength = 1000;
     engine->script(stuck);
     QByteArray result = "unset";
-    QScopedPointer<QThread> caller(
-        QThread::create([&result] { result = sendSearchCommand("query", DesktopSearchCommand); }));
+    QScopedPointer<QThread> caller(QThread::create(
+        [this, &result] { result = link->exchange("query", DesktopSearchCommand); }));
     caller->start();
     QVERIFY(engine->waitForRequests(1));
     QVERIFY(!caller->wait(300));
 
     QTest::ignoreMessage(QtWarningMsg, qPrintable(readFailure));
-    interruptSearchExchange();
+    link->interrupt();
     QVERIFY(caller->wait(10000));
     QCOMPARE(result, QByteArray("partial"));
 }
 
 void ExchangeTest::withoutEngineEverythingReturnsEmptyAtOnce()
 {
-    closeSearchSockets();
-    QCOMPARE(searchEngineSocket.load(), -1);
+    link->close();
+    QCOMPARE(link->engineDescriptor(), -1);
     QTest::ignoreMessage(QtWarningMsg, "invalid socket  -1");
-    QCOMPARE(sendSearchCommand("query", PhoneSearchCommand), QByteArray());
+    QCOMPARE(link->exchange("query", PhoneSearchCommand), QByteArray());
 
-    SearchWork work;
+    SearchWork work(*link);
     QSignalSpy done(&work, &SearchWork::sigSearchDone);
     QTest::ignoreMessage(QtWarningMsg, "invalid socket  -1");
     work.doSearch("report");
@@ -303,7 +307,7 @@ void ExchangeTest::searchWorkSendsQueryAndEmitsOnce()
 
     storeSearchFolder("/docs");
     engine->script(reply(R"([{"path":"/docs/a.pdf","content":"a"},{"path":"/old/b.pdf"}])", 2));
-    SearchWork work;
+    SearchWork work(*link);
     QSignalSpy done(&work, &SearchWork::sigSearchDone);
     work.doSearch(query);
     QCOMPARE(done.count(), 1);

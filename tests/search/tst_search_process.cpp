@@ -71,7 +71,6 @@ void ProcessTest::init()
     dir = makeScratchDir();
     appDir = dir->path() + "/app dir";
     javaPath = dir->path() + "/";
-    searchPort = 23456;
     log = std::make_unique<MessageLog>();
 }
 
@@ -151,8 +150,7 @@ void ProcessTest::arguments()
 
     appDir = "/opt/tollivar/bin";
     searchLang = language;
-    searchPort = port;
-    QCOMPARE(SearchEngineProcess::arguments(folder), expected);
+    QCOMPARE(SearchEngineProcess::arguments(folder, port), expected);
 }
 
 void ProcessTest::backoff_data()
@@ -187,6 +185,7 @@ void ProcessTest::followsTheFolder()
     writeJava("echo 'state indexing 1234 5000'\nexec sleep 60\n");
     searchLang = "deu";
     SearchEngineProcess engines(quickTiming());
+    engines.setPort(23456);
     QSignalSpy keys(&engines, &SearchEngineProcess::sigEngineKey);
     QSignalSpy statuses(&engines, &SearchEngineProcess::sigStatusChanged);
 

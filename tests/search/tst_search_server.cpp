@@ -1,7 +1,6 @@
-#include "app/Settings.h"
 #include "search/EngineKey.h"
 #include "search/SearchExchange.h"
-#include "search/SearchSockets.h"
+#include "search/SearchLink.h"
 #include "search/ServerSearch.h"
 #include "tests/common/LoopbackSocket.h"
 #include "tests/common/SearchFakeEngine.h"
@@ -31,11 +30,15 @@ private slots:
     void refusesConnectionsWithoutTheKey_data();
     void refusesConnectionsWithoutTheKey();
     void acceptsOneEnginePerLaunch();
+    void linksShareNothing();
     void childProcessesInheritNoSearchSocket();
     void quitWithoutEngineEndsTheWaitQuietly();
     void quitClosesTheEngineConnection();
     void sharesItsPortWithReusePortListeners();
     void bindFailsOnPortHeldWithoutReusePort();
+
+private:
+    SearchLink link;
 };
 
 namespace {
@@ -121,23 +124,23 @@ void ServerTest::cleanupTestCase()
 
 void ServerTest::init()
 {
-    resetSettings();
     QMutexLocker lock(&messagesMutex);
     messages.clear();
 }
 
 void ServerTest::cleanup()
 {
-    closeSearchSockets();
+    link.close();
 }
 
 void ServerTest::listensOnLoopbackOnly()
 {
-    SearchServerThread server;
+    SearchServerThread server(link);
     QVERIFY(server.start());
     sockaddr_in address = {};
     socklen_t size = sizeof address;
-    QCOMPARE(::getsockname(searchListenSocket, reinterpret_cast<sockaddr *>(&address), &size), 0);
+    QCOMPARE(
+        ::getsockname(link.listenerDescriptor(), reinterpret_cast<sockaddr *>(&address), &size), 0);
     QCOMPARE(ntohl(address.sin_addr.s_addr), quint32(INADDR_LOOPBACK));
     QCOMPARE(int(ntohs(address.sin_port)), server.port());
     QVERIFY(server.stop());
@@ -162,7 +165,7 @@ void ServerTest::refusesConnectionsWithoutTheKey()
     QFETCH(bool, keyCutShort);
     QFETCH(bool, staysSilent);
 
-    SearchServerThread server;
+    SearchServerThread server(link);
     QVERIFY(server.start());
     if (keyCutShort)
         sent = server.key().left(EngineKey::size - 1);
@@ -174,12 +177,12 @@ void ServerTest::refusesConnectionsWithoutTheKey()
     char byte;
     QCOMPARE(::recv(intruder, &byte, 1, 0), ssize_t(0)); // closed by the server
     ::close(intruder);
-    QCOMPARE(searchEngineSocket.load(), -1);
+    QCOMPARE(link.engineDescriptor(), -1);
 
     SearchFakeEngine engine;
     QVERIFY(engine.connectTo(server.port(), server.key()));
-    QVERIFY(SearchServerThread::waitForEngine());
-    QCOMPARE(sendSearchCommand("engine?", DesktopSearchCommand), QByteArray("engine?"));
+    QVERIFY(server.waitForEngine());
+    QCOMPARE(link.exchange("engine?", DesktopSearchCommand), QByteArray("engine?"));
     QTRY_COMPARE(recordedMessages(),
                  (QStringList{"info: search port: refused a connection without the engine's key",
                               "info: search engine connected"}));
@@ -189,52 +192,79 @@ void ServerTest::refusesConnectionsWithoutTheKey()
 // Each launch key lets exactly one connection in; the next launch replaces it.
 void ServerTest::acceptsOneEnginePerLaunch()
 {
-    SearchServerThread server;
+    SearchServerThread server(link);
     QVERIFY(server.start());
     SearchFakeEngine first;
     QVERIFY(first.connectTo(server.port(), server.key()));
-    QVERIFY(SearchServerThread::waitForEngine());
+    QVERIFY(server.waitForEngine());
     // Logged right after the connection is stored, on the server thread.
     QTRY_COMPARE(recordedMessages(), QStringList{"info: search engine connected"});
 
     SearchFakeEngine again;
     QVERIFY(again.connectTo(server.port(), server.key()));
     QVERIFY(again.waitForDisconnected());
-    QCOMPARE(sendSearchCommand("which?", DesktopSearchCommand), QByteArray("which?"));
+    QCOMPARE(link.exchange("which?", DesktopSearchCommand), QByteArray("which?"));
     QCOMPARE(first.requests().size(), 1);
 
     const QByteArray oldKey = server.key();
     server.newKey(); // the next engine is being launched: the first one's connection ends
     QVERIFY(first.waitForDisconnected());
-    QCOMPARE(searchEngineSocket.load(), -1);
+    QCOMPARE(link.engineDescriptor(), -1);
     SearchFakeEngine late;
     QVERIFY(late.connectTo(server.port(), oldKey));
     QVERIFY(late.waitForDisconnected());
     SearchFakeEngine second;
     QVERIFY(second.connectTo(server.port(), server.key()));
-    QVERIFY(SearchServerThread::waitForEngine());
-    QCOMPARE(sendSearchCommand("which now?", DesktopSearchCommand), QByteArray("which now?"));
+    QVERIFY(server.waitForEngine());
+    QCOMPARE(link.exchange("which now?", DesktopSearchCommand), QByteArray("which now?"));
     QCOMPARE(second.requests().size(), 1);
     QCOMPARE(first.requests().size(), 1);
     QVERIFY(server.stop());
 }
 
+// Two links, as two tests or two programs would make: each keeps its own listener,
+// engine and exchanges.
+void ServerTest::linksShareNothing()
+{
+    SearchLink otherLink;
+    SearchServerThread server(link);
+    SearchServerThread other(otherLink);
+    QVERIFY(server.start());
+    QVERIFY(other.start());
+    QVERIFY(server.port() != other.port());
+    SearchFakeEngine engine;
+    SearchFakeEngine otherEngine;
+    QVERIFY(engine.connectTo(server.port(), server.key()));
+    QVERIFY(otherEngine.connectTo(other.port(), other.key()));
+    QVERIFY(server.waitForEngine());
+    QVERIFY(other.waitForEngine());
+
+    QCOMPARE(link.exchange("mine", DesktopSearchCommand), QByteArray("mine"));
+    QCOMPARE(otherLink.exchange("theirs", PhoneSearchCommand), QByteArray("theirs"));
+    QCOMPARE(engine.requests().size(), 1);
+    QCOMPARE(otherEngine.requests().size(), 1);
+    QVERIFY(server.stop());
+    QVERIFY(engine.waitForDisconnected());
+    QCOMPARE(otherLink.exchange("still there?", DesktopSearchCommand), QByteArray("still there?"));
+    QVERIFY(other.stop());
+}
+
 void ServerTest::childProcessesInheritNoSearchSocket()
 {
-    SearchServerThread server;
+    SearchServerThread server(link);
     QVERIFY(server.start());
     // While the server waits, it holds the published listener and a private duplicate of
     // it; both are the same socket, so one name covers them.
-    const QString listener = socketName(searchListenSocket);
+    const QString listener = socketName(link.listenerDescriptor());
     QVERIFY(!childDescriptors().contains(listener));
 
     SearchFakeEngine engine;
     QVERIFY(engine.connectTo(server.port(), server.key()));
-    QVERIFY(SearchServerThread::waitForEngine());
+    QVERIFY(server.waitForEngine());
     const QString held = childDescriptors();
     QVERIFY2(held.contains("pipe:") || held.contains("/dev/"), qPrintable(held)); // it did list
     QVERIFY(!held.contains(listener));
-    QVERIFY(!held.contains(socketName(searchEngineSocket)));
+    QVERIFY(!held.contains(socketName(link.engineDescriptor())));
     QVERIFY(server.stop());
 }
 
@@ -242,10 +272,10 @@ void ServerTest::quitWithoutEngineEndsTheWaitQuietly()
 {
     const int descriptorsBefore = openDescriptors();
     {
-        SearchServerThread server;
+        SearchServerThread server(link);
         QVERIFY(server.start());
         QVERIFY(server.stop()); // the thread ends although no engine ever connected
-        QCOMPARE(searchListenSocket.load(), -1);
+        QCOMPARE(link.listenerDescriptor(), -1);
     }
     QCOMPARE(openDescriptors(), descriptorsBefore);
     QCOMPARE(recordedMessages(), QStringList());
@@ -255,15 +285,15 @@ void ServerTest::quitClosesTheEngineConnection()
 {
     const int descriptorsBefore = openDescriptors();
     {
-        SearchServerThread server;
+        SearchServerThread server(link);
         QVERIFY(server.start());
         SearchFakeEngine engine;
         QVERIFY(engine.connectTo(server.port(), server.key()));
-        QVERIFY(SearchServerThread::waitForEngine());
+        QVERIFY(server.waitForEngine());
         QVERIFY(server.stop());
         QVERIFY(engine.waitForDisconnected());
-        QCOMPARE(searchEngineSocket.load(), -1);
-        QCOMPARE(searchListenSocket.load(), -1);
+        QCOMPARE(link.engineDescriptor(), -1);
+        QCOMPARE(link.listenerDescriptor(), -1);
     }
     QCOMPARE(openDescriptors(), descriptorsBefore);
 }
@@ -273,7 +303,7 @@ void ServerTest::sharesItsPortWithReusePortListeners()
     const int holder = holdPort(true);
     QVERIFY(holder >= 0);
     const int port = localPort(holder);
-    SearchServerThread server;
+    SearchServerThread server(link);
     QVERIFY(server.start(port));
     QCOMPARE(server.port(), port);
     QVERIFY(server.stop());
@@ -284,12 +314,12 @@ void ServerTest::bindFailsOnPortHeldWithoutReusePort()
 {
     const int holder = holdPort(false);
     QVERIFY(holder >= 0);
-    searchPort = localPort(holder);
-    ServerSearch server;
+    ServerSearch server(link);
+    QVERIFY(!server.listen(localPort(holder)));
     server.startServer(); // returns at once: nothing to wait for
     QCOMPARE(recordedMessages(), QStringList{"warning: search engine start failed"});
     QCOMPARE(server.boundPort(), 0);
-    QCOMPARE(searchListenSocket.load(), -1);
+    QCOMPARE(link.listenerDescriptor(), -1);
     ::close(holder);
 }
 

@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "client/ConnectionCount.h"
 #include "client/ServerConnection.h"
+#include "search/SearchLink.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"
@@ -340,7 +341,8 @@ void GlobalObjectTest::busyMediaPortIsAProblem()
     QVERIFY(other.listen(QHostAddress::Any, 0));
     const int configuredPort = mediaPort;
     mediaPort = other.serverPort();
-    ServerConnection listener;
+    SearchLink searchLink;
+    ServerConnection listener(PhoneServices{searchLink});
     connectPhones(listener, *object);
     QVERIFY(!listener.startListening());
     mediaPort = configuredPort;
@@ -353,7 +355,8 @@ void GlobalObjectTest::busyMediaPortIsAProblem()
 
 void GlobalObjectTest::tooManyPhonesIsAProblemUntilOneGetsIn()
 {
-    ServerConnection listener;
+    SearchLink searchLink;
+    ServerConnection listener(PhoneServices{searchLink});
     connectPhones(listener, *object);
     emit listener.sigTooManyPhones(850);
     QCOMPARE(object->problems(), QStringList("Too many phones connected (limit 850)"));
