@@ -226,7 +226,7 @@ void benchThumbnails(const QString &work)
     const double ours = perSecond([&] {
         QByteArray bytes;
         for (const QString &photo : photos)
-            ImageUtils::loadThumbnail(photo, bytes);
+            ImageUtils::loadThumbnail(photo, bytes, false);
     });
     report(QStringLiteral("thumbnails: ImageUtils::loadThumbnail (one thread) %1 photos/s")
                .arg(ours, 0, 'f', 2));
