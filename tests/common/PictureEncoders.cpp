@@ -147,6 +147,11 @@ QByteArray encodeHeif(const QImage &image, const HeifOptions &options)
         return QByteArray();
     const std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle *)> primaryHandle(
         handle, heif_image_handle_release);
+    const QByteArray exif = exifTiff(quint16(options.exifOrientation));
+    if (options.exifOrientation != 0 &&
+        heif_context_add_exif_metadata(parts.context, handle, exif.constData(), exif.size()).code !=
+            heif_error_Ok)
+        return QByteArray();
     if (!options.thumbnail.isNull()) {
         const HeifImage thumbnail = heifImageOf(options.thumbnail, options.bitDepth);
         heif_image_handle *thumbnailHandle = nullptr;

@@ -13,6 +13,8 @@ struct HeifOptions
     // How the picture is to be shown, counted as EXIF counts (1 to 8); libheif records it
     // as the irot and imir properties.
     int orientation = 1;
+    // Recorded in EXIF metadata as well, as phones do, unless 0.
+    int exifOrientation = 0;
     int bitDepth = 8; // 8, or 10 with HEVC (libheif's AV1 encoder fails at 10 bits)
     // Embedded as the thumbnail when given, shrunk to fit a thumbnailBox square.
     QImage thumbnail;

@@ -21,6 +21,7 @@ private slots:
     void pixelFormats();
     void exifOrientation_data();
     void exifOrientation();
+    void gifByItsOwnReader();
     void modernFormats_data();
     void modernFormats();
     void embeddedHeifThumbnail_data();
@@ -251,6 +252,24 @@ void ThumbnailTest::exifOrientation()
     verifyThumbnail(bytes, expected, redHalf);
 }
 
+// GIF content is read by Qt's GIF reader, named for it, whatever the file is called.
+void ThumbnailTest::gifByItsOwnReader()
+{
+    auto dir = makeScratchDir();
+    const QString path = dir->filePath("red.png");
+    QVERIFY(writeFile(path, QByteArray::fromHex("474946383961010001008000" // 1 by 1, 2 colours
+                                                "00ff00000000ff"           // red, blue
+                                                "2c000000000100010000"     // the image:
+                                                "0202440100"               // colour 0
+                                                "3b")));
+
+    QByteArray bytes;
+    QVERIFY(ImageUtils::loadThumbnail(path, bytes, false));
+    const QImage thumbnail = QImage::fromData(bytes, "PNG");
+    QCOMPARE(thumbnail.size(), QSize(1, 1));
+    QCOMPARE(thumbnail.pixel(0, 0), qRgb(255, 0, 0));
+}
+
 // The pictures of halvesPicture() in one of the formats shared when the switch is on;
 // a transparent one is half opaque on its blue half.
 static QByteArray encodeAs(const QString &encoding, const QSize &size, int orientation,
@@ -269,6 +288,7 @@ static QByteArray encodeAs(const QString &encoding, const QSize &size, int orien
         options.avif = encoding.startsWith("avif");
         options.orientation = orientation;
         options.bitDepth = encoding.endsWith("10 bits") ? 10 : 8;
+        options.exifOrientation = encoding.endsWith("EXIF too") ? orientation : 0;
         return encodeHeif(image, options);
     }
     if (encoding == "webp")
@@ -293,6 +313,8 @@ void ThumbnailTest::modernFormats_data()
     QTest::newRow("HEIC") << "heic" << landscape << 1 << false << QSize(512, 384) << "left";
     QTest::newRow("HEIC turned right")
         << "heic" << landscape << 6 << false << QSize(384, 512) << "top";
+    QTest::newRow("HEIC turned right, EXIF saying so too")
+        << "heic, EXIF too" << landscape << 6 << false << QSize(384, 512) << "top";
     QTest::newRow("HEIC turned left")
         << "heic" << landscape << 8 << false << QSize(384, 512) << "bottom";
     QTest::newRow("HEIC mirrored")
