@@ -58,6 +58,7 @@ void applyConfig(const QJsonObject &config)
     searchPort = readPort(config, "search_port");
     javaPath = config.value("java_path").toString();
     whiteList.setAccounts(readWhiteList(config.value("while_list").toArray()));
+    storeModernPictures(config.value("modern_pictures").toBool(false));
 }
 
 QJsonArray whiteListPairs(const QVector<Account> &accounts)
@@ -101,6 +102,7 @@ bool writeConfig(const QString &folder, const QVector<Account> &accounts, QStrin
         {"search_port", searchPort},
         {"java_path", javaPath},
         {"while_list", whiteListPairs(accounts)},
+        {"modern_pictures", modernPictures()},
     };
     QSaveFile file(configPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -152,6 +154,12 @@ bool saveConfig(const QString &folder, QString *problem)
 {
     storeSearchFolder(folder);
     return writeConfig(folder, whiteList.accounts(), problem);
+}
+
+bool saveModernPictures(bool on, QString *problem)
+{
+    storeModernPictures(on);
+    return writeConfig(searchFolder(), whiteList.accounts(), problem);
 }
 
 bool saveWhiteList(const QVector<Account> &accounts, QString *problem)

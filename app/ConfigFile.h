@@ -18,6 +18,10 @@ void loadConfig(const QString &applicationDir);
 // file is then left as it was, and `problem`, when given, says why in words for the user.
 bool saveConfig(const QString &folder, QString *problem = nullptr);
 
+// Turns the sharing of HEIC, HEIF, AVIF and WebP pictures on or off and rewrites the
+// configuration file, like saveConfig().
+bool saveModernPictures(bool on, QString *problem = nullptr);
+
 // Rewrites the configuration file, like saveConfig(), with `accounts` as its white list,
 // and puts them in force only once the file is written. On failure the white list in
 // memory and the file both stay as they were.

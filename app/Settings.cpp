@@ -3,6 +3,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <atomic>
+
 QString appDir;
 QString discoveryAddress;
 int discoveryPort;
@@ -18,6 +20,7 @@ QString certFolder;
 namespace {
 QMutex searchFolderMutex;
 QString searchFolderValue;
+std::atomic<bool> modernPicturesValue{false};
 
 struct InitialValues
 {
@@ -37,6 +40,16 @@ void storeSearchFolder(const QString &folder)
     searchFolderValue = folder;
 }
 
+bool modernPictures()
+{
+    return modernPicturesValue;
+}
+
+void storeModernPictures(bool on)
+{
+    modernPicturesValue = on;
+}
+
 QString getDeviceId()
 {
     return deviceId;
@@ -49,6 +62,7 @@ void resetSettings()
     discoveryPort = 12003;
     mediaPort = 12004;
     storeSearchFolder(QString());
+    storeModernPictures(false);
     searchLang.clear();
     searchPort = 12010;
     javaPath.clear();

@@ -6,9 +6,9 @@
 
 // Process-wide settings. They are written once by loadConfig() on the main thread
 // before any other thread exists and are read-only afterwards, except the search
-// folder, which the window may replace at any time and which is therefore reached
-// only through searchFolder() / storeSearchFolder(), and the white list, which the
-// window may replace too and which guards itself.
+// folder and the modern pictures switch, which the window may change at any time and
+// which are therefore reached only through their functions below, and the white list,
+// which the window may replace too and which guards itself.
 
 // The folder of the program's own read-only files (kesto.jar).
 extern QString appDir;
@@ -27,6 +27,10 @@ extern QString certFolder;
 QString searchFolder();
 // Replaces the search folder; safe against concurrent searchFolder() readers.
 void storeSearchFolder(const QString &folder);
+
+// Whether HEIC, HEIF, AVIF and WebP pictures are shared too; safe from any thread.
+bool modernPictures();
+void storeModernPictures(bool on);
 
 QString getDeviceId();
 

@@ -6,6 +6,7 @@
 #include "app/LogHandler.h"
 #include "app/LogRetention.h"
 #include "app/PhoneWiring.h"
+#include "app/PictureWiring.h"
 #include "app/QuitOnSignal.h"
 #include "app/Settings.h"
 #include "app/SystemInfo.h"
@@ -14,6 +15,7 @@
 #include "discovery/AdvertisingThread.h"
 #include "media/MediaShutdown.h"
 #include "media/PathCacheWork.h"
+#include "media/ThumbnailCache.h"
 #include "search/SearchEngineProcess.h"
 #include "search/SearchLink.h"
 #include "search/SearchWork.h"
@@ -196,6 +198,7 @@ void connectWindow(MyGlobalObject *global, PathCacheWork &cacheWorker, SearchWor
 {
     QObject::connect(global, &MyGlobalObject::searchFolderChanged, &cacheWorker,
                      &PathCacheWork::loadCache, Qt::QueuedConnection);
+    connectPictureSwitch(*global, cacheWorker, thumbnailCache);
     QObject::connect(global, &MyGlobalObject::sigSearch, &searchWorker, &SearchWork::doSearch,
                      Qt::QueuedConnection);
     QObject::connect(&searchWorker, &SearchWork::sigSearchDone, global,

@@ -51,7 +51,12 @@ std::optional<int> readExifOrientation(const uchar *segment, qsizetype size)
 {
     if (size < tiffStart || std::memcmp(segment, "Exif\0\0", tiffStart) != 0)
         return std::nullopt;
-    TiffData tiff(segment + tiffStart, size - tiffStart);
+    return readTiffOrientation(segment + tiffStart, size - tiffStart);
+}
+
+int readTiffOrientation(const uchar *data, qsizetype size)
+{
+    TiffData tiff(data, size);
     if (!tiff.readByteOrder())
         return 1;
     const qsizetype directory = tiff.u32(4);

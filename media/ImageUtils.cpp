@@ -1,10 +1,13 @@
 #include "media/ImageUtils.h"
 
 #include "app/ThreadId.h"
+#include "media/HeifReader.h"
 #include "media/JpegReader.h"
+#include "media/PictureFormat.h"
 #include "media/PixelGeometry.h"
 #include "media/PngWriter.h"
 #include "media/ServedFile.h"
+#include "media/WebpReader.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -31,15 +34,18 @@ QSize thumbnailSize(const QSize &source)
     return target.expandedTo(QSize(1, 1));
 }
 
-bool isJpeg(const QByteArray &content)
+// Transparency is written straight.
+QImage straightAlpha(const QImage &image)
 {
-    return content.startsWith("\xFF\xD8\xFF");
+    return image.format() == QImage::Format_RGBA8888_Premultiplied
+               ? image.convertToFormat(QImage::Format_RGBA8888)
+               : image;
 }
 
-// A JPEG decoded already shrunk, then brought to the exact size and turned upright.
-QImage jpegThumbnail(const QByteArray &content)
+// A picture decoded already shrunk (JPEG or WebP), then brought to the exact size and
+// turned upright as its EXIF orientation says.
+template <typename Reader> QImage shrunkWhileDecoded(Reader &reader)
 {
-    JpegReader reader(content);
     if (!reader.isValid())
         return QImage();
     const bool sideways = reader.orientation() >= 5;
@@ -50,7 +56,7 @@ QImage jpegThumbnail(const QByteArray &content)
     const QImage decoded = reader.read(storedTarget);
     if (decoded.isNull())
         return decoded;
-    return orientImage(shrinkImage(decoded, storedTarget), reader.orientation());
+    return straightAlpha(orientImage(shrinkImage(decoded, storedTarget), reader.orientation()));
 }
 
 // Shrinks with the transparency averaged premultiplied, then written straight; an image
@@ -63,20 +69,12 @@ QImage transparentThumbnail(const QImage &image, const QSize &target)
     return shrinkImage(premultiplied, target).convertToFormat(QImage::Format_RGBA8888);
 }
 
-// Any other picture Qt reads, turned upright by the reader. Grey stays grey; everything
-// else without transparency becomes 8-bit RGB.
-QImage otherThumbnail(const QByteArray &content)
+// An upright image brought to target. Grey stays grey; everything else without
+// transparency becomes 8-bit RGB.
+QImage fitted(const QImage &image, const QSize &target)
 {
-    QBuffer buffer;
-    buffer.setData(content);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
     if (image.isNull())
         return image;
-    const QSize target = thumbnailSize(image.size());
     if (image.hasAlphaChannel())
         return transparentThumbnail(image, target);
     const bool grey =
@@ -85,9 +83,70 @@ QImage otherThumbnail(const QByteArray &content)
         image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888), target);
 }
 
+// A picture read by Qt's own reader of format, turned upright by the reader. The format
+// is never guessed from the content: no other reader, from whichever image plug-ins are
+// installed, gets to see it.
+QImage qtThumbnail(const QByteArray &content, const char *format)
+{
+    QBuffer buffer;
+    buffer.setData(content);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    return fitted(image, thumbnailSize(image.size()));
+}
+
+QImage jpegThumbnail(const QByteArray &content)
+{
+    JpegReader reader(content);
+    const QImage thumbnail = shrunkWhileDecoded(reader);
+    // CMYK and what our reader gives up on go to Qt's JPEG reader, libjpeg all the same.
+    return thumbnail.isNull() ? qtThumbnail(content, "jpeg") : thumbnail;
+}
+
+// An embedded thumbnail serves when it is as large as the one to make.
+QImage heifThumbnail(const QByteArray &content)
+{
+    HeifReader reader(content);
+    const QSize target = thumbnailSize(reader.size());
+    return reader.isValid() ? fitted(reader.read(target), target) : QImage();
+}
+
+QImage webpThumbnail(const QByteArray &content)
+{
+    WebpReader reader(content);
+    return shrunkWhileDecoded(reader);
+}
+
+QImage thumbnailOf(const QByteArray &content, bool modernPictures)
+{
+    const PictureFormat format = pictureFormat(content);
+    if (isModernFormat(format) && !modernPictures)
+        return QImage();
+    switch (format) {
+    case PictureFormat::Jpeg:
+        return jpegThumbnail(content);
+    case PictureFormat::Png:
+        return qtThumbnail(content, "png");
+    case PictureFormat::Bmp:
+        return qtThumbnail(content, "bmp");
+    case PictureFormat::Gif:
+        return qtThumbnail(content, "gif");
+    case PictureFormat::Heif:
+        return heifThumbnail(content);
+    case PictureFormat::WebP:
+        return webpThumbnail(content);
+    case PictureFormat::None:
+        break;
+    }
+    return QImage();
+}
+
 } // namespace
 
-bool ImageUtils::loadThumbnail(const QString &path, QByteArray &out)
+bool ImageUtils::loadThumbnail(const QString &path, QByteArray &out, bool modernPictures)
 {
     const std::optional<ServedFile> file = openServedFile(path);
     if (!file) {
@@ -95,19 +154,17 @@ bool ImageUtils::loadThumbnail(const QString &path, QByteArray &out)
                  << "ImageUtils::loadThumbnail: can not open image " << path;
         return false;
     }
-    out = makeThumbnail(*file);
+    out = makeThumbnail(*file, modernPictures);
     return true;
 }
 
-QByteArray ImageUtils::makeThumbnail(const ServedFile &file)
+QByteArray ImageUtils::makeThumbnail(const ServedFile &file, bool modernPictures)
 {
     if (file.size() > maxPictureBytes)
         return QByteArray();
     const std::optional<QByteArray> content = file.readAll();
     if (!content)
         return QByteArray();
-    QImage thumbnail = isJpeg(*content) ? jpegThumbnail(*content) : QImage();
-    if (thumbnail.isNull())
-        thumbnail = otherThumbnail(*content);
+    const QImage thumbnail = thumbnailOf(*content, modernPictures);
     return thumbnail.isNull() ? QByteArray() : encodePng(thumbnail);
 }

@@ -1,5 +1,7 @@
 #include "media/PathCache.h"
 
+#include "app/Settings.h"
+
 #include <QDateTime>
 
 #include <atomic>
@@ -10,10 +12,6 @@ qint64 pathCacheLoadTime = 0;
 EnteredFolders pathCacheFolders;
 QRecursiveMutex pathCacheMutex;
 
-const QStringList imageNameFilters = {"*.png", "*.jpg", "*.bmp", "*.jpeg"};
-const QStringList listNameFilters =
-    imageNameFilters +
-    QStringList{"*.pdf", "*.docx", "*.doc", "*.xlsx", "*.xls", "*.pptx", "*.ppt", "*.txt", "*.rtf"};
 const QStringList excludedSystemFolders = {"/tmp",  "/usr",  "/lib", "/bin", "/etc",
                                            "/sys",  "/sbin", "/var", "/run", "/boot",
                                            "/proc", "/opt",  "/snap"};
@@ -22,12 +20,12 @@ namespace {
 
 std::atomic<bool> scansStopped{false};
 
-void scanFolder(QStringList &list, const QString &folder, EnteredFolders &entered,
-                const FolderRead &read)
+void scanFolder(QStringList &list, const QString &folder, const QStringList &filters,
+                EnteredFolders &entered, const FolderRead &read)
 {
     if (pathCacheScansStopped())
         return;
-    FolderListing listing = read(folder, imageNameFilters);
+    FolderListing listing = read(folder, filters);
     if (!entered.enter(listing))
         return;
     sortNewestFirst(listing.files);
@@ -37,7 +35,7 @@ void scanFolder(QStringList &list, const QString &folder, EnteredFolders &entere
     for (const FolderEntry &sub : qAsConst(listing.folders)) {
         const QString path = FolderReader::childPath(folder, sub.name);
         if (isScannableSubFolder(path, folder))
-            scanFolder(list, path, entered, read);
+            scanFolder(list, path, filters, entered, read);
     }
 }
 
@@ -45,7 +43,8 @@ void walk(QStringList &list, const QString &folder, EnteredFolders &entered, con
 {
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('.')))
         return;
-    scanFolder(list, FolderReader::cleanAbsolute(folder), entered, read);
+    scanFolder(list, FolderReader::cleanAbsolute(folder), pictureNameFilters(modernPictures()),
+               entered, read);
 }
 
 void appendItems(QVector<PathItem> &items, PathItemType type, const QString &folder,
@@ -56,6 +55,23 @@ void appendItems(QVector<PathItem> &items, PathItemType type, const QString &fol
 }
 
 } // namespace
+
+QStringList pictureNameFilters(bool modern)
+{
+    QStringList filters{"*.png", "*.jpg", "*.bmp", "*.jpeg"};
+    if (modern)
+        filters << "*.heic"
+                << "*.heif"
+                << "*.avif"
+                << "*.webp";
+    return filters;
+}
+
+QStringList listNameFilters(bool modern)
+{
+    return pictureNameFilters(modern) + QStringList{"*.pdf",  "*.docx", "*.doc", "*.xlsx", "*.xls",
+                                                    "*.pptx", "*.ppt",  "*.txt", "*.rtf"};
+}
 
 void loadPathCache(QStringList &list, const QString &folder)
 {
@@ -79,7 +95,7 @@ QVector<PathItem> listFolder(const QString &folder)
     if (folder.isEmpty())
         return {};
     const QString base = FolderReader::cleanAbsolute(folder);
-    FolderListing listing = FolderReader::read(base, listNameFilters);
+    FolderListing listing = FolderReader::read(base, listNameFilters(modernPictures()));
     sortNewestFirst(listing.folders);
     sortNewestFirst(listing.files);
     QVector<PathItem> items;
@@ -91,7 +107,7 @@ QVector<PathItem> listFolder(const QString &folder)
 
 bool isPictureName(const QString &path)
 {
-    return FolderReader::matchesNameFilter(path, imageNameFilters);
+    return FolderReader::matchesNameFilter(path, pictureNameFilters(modernPictures()));
 }
 
 qint64 fileModifiedMs(const QString &path)

@@ -25,11 +25,13 @@ extern QRecursiveMutex pathCacheMutex;
 // How a walk reads one folder; FolderReader::read() but in tests.
 using FolderRead = std::function<FolderListing(const QString &folder, const QStringList &filters)>;
 
-// File names the walk collects, and those a folder listing shows; matched ignoring case.
-extern const QStringList imageNameFilters;
-extern const QStringList listNameFilters;
+// File names the walk collects, and those a folder listing shows, matched ignoring
+// case; with modern, HEIC, HEIF, AVIF and WebP pictures too. The walk, the listings and
+// the pictures made ahead follow the switch of the settings (modernPictures()).
+QStringList pictureNameFilters(bool modern);
+QStringList listNameFilters(bool modern);
 
-// Whether the name of the file at path matches imageNameFilters.
+// Whether the name of the file at path is a picture's, as the switch stands.
 bool isPictureName(const QString &path);
 
 // Folders the walk never descends into: any path that starts with one of these
@@ -45,7 +47,7 @@ void loadPathCache(QStringList &list, const QString &folder);
 // Whether the walk descends from parent into its sub-folder sub (both cleaned paths).
 bool isScannableSubFolder(const QString &sub, const QString &parent);
 
-// One level of folder: its sub-folders, then its files matching listNameFilters, each
+// One level of folder: its sub-folders, then its files matching listNameFilters(), each
 // group newest first with equal times by name. Hidden entries and broken links are left
 // out; a missing folder or a file gives an empty list.
 QVector<PathItem> listFolder(const QString &folder);

@@ -12,3 +12,9 @@ void PathCacheWork::loadCache()
     if (folder != pathCacheRoot)
         rebuildPathCache(folder, read);
 }
+
+void PathCacheWork::reloadCache()
+{
+    QMutexLocker lock(&pathCacheMutex);
+    rebuildPathCache(searchFolder(), read);
+}

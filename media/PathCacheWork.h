@@ -15,6 +15,9 @@ public:
 public slots:
     // Rebuilds the cache unless it was already built for the current search folder.
     void loadCache();
+    // Rebuilds the cache for the current search folder whatever it was built for: which
+    // names count as pictures has changed.
+    void reloadCache();
 
 private:
     const FolderRead read;

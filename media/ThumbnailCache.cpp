@@ -19,3 +19,9 @@ void ThumbnailCache::insert(const ThumbnailKey &key, const QByteArray &bytes)
     QMutexLocker lock(&mutex);
     entries.insert(key.path, new Entry{key.modifiedMs, key.size, bytes}, 1);
 }
+
+void ThumbnailCache::clear()
+{
+    QMutexLocker lock(&mutex);
+    entries.clear();
+}

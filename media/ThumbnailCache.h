@@ -25,6 +25,8 @@ public:
     bool lookup(const ThumbnailKey &key, QByteArray &bytes);
     // Stores bytes for key, replacing whatever the cache held for its path.
     void insert(const ThumbnailKey &key, const QByteArray &bytes);
+    // Forgets every thumbnail.
+    void clear();
 
 private:
     struct Entry

@@ -1,5 +1,6 @@
 #include "media/ThumbnailService.h"
 
+#include "app/Settings.h"
 #include "media/ImageUtils.h"
 #include "media/ServedFile.h"
 
@@ -31,8 +32,9 @@ ThumbnailService::~ThumbnailService()
 ThumbnailService &ThumbnailService::shared()
 {
     // Never destroyed: connection threads may still ask while the process exits.
-    static auto *service = new ThumbnailService(thumbnailCache, QThread::idealThreadCount() - 1,
-                                                &ImageUtils::makeThumbnail);
+    static auto *service = new ThumbnailService(
+        thumbnailCache, QThread::idealThreadCount() - 1,
+        [](const ServedFile &file) { return ImageUtils::makeThumbnail(file, modernPictures()); });
     return *service;
 }
 

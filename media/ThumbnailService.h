@@ -36,7 +36,8 @@ public:
     ThumbnailService(const ThumbnailService &) = delete;
     ThumbnailService &operator=(const ThumbnailService &) = delete;
 
-    // The process-wide service: thumbnailCache, ImageUtils::makeThumbnail, and one pool
+    // The process-wide service: thumbnailCache, ImageUtils::makeThumbnail (HEIC, AVIF and
+    // WebP pictures as the user's switch says at the time), and one pool
     // thread for every core but one (at least one), started by the first prefetch().
     static ThumbnailService &shared();
 

@@ -157,6 +157,27 @@ Window {
                 color: myGlobalObject.searchFolder === "" ? "red" : "black"
             }
 
+            RowLayout {
+                width: root.width - 20
+                Text {
+                    id: modernPicturesLabel
+                    objectName: "modernPicturesLabel"
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    text: "Share HEIC, AVIF and WebP pictures"
+                    color: "black"
+                }
+                PanelSwitch {
+                    id: modernPicturesSwitch
+                    objectName: "modernPicturesSwitch"
+                    checked: myGlobalObject.modernPictures
+                    onToggled: {
+                        myGlobalObject.modernPictures = checked
+                        checked = Qt.binding(function () { return myGlobalObject.modernPictures })
+                    }
+                }
+            }
+
             // What a phone checks to be sure it talks to this server: the SHA-256
             // fingerprint of the certificate, 64 hex digits in two lines of eight groups.
             Text {

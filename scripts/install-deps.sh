@@ -10,20 +10,23 @@ set -eu
 # Quick Controls 1; the Qt.labs modules it imports come with qml-module-qtquick-dialogs,
 # as the Controls 2 templates come with qml-module-qtquick-controls2. Fonts for the
 # window drawn off screen in the tests.
-# Thumbnails: libjpeg (decoding shrunk in the DCT), libdeflate and zlib (PNG), found
-# through pkg-config.
+# Thumbnails: libjpeg (decoding shrunk in the DCT), libheif (HEIC, HEIF and AVIF, its
+# HEVC and AV1 decoders and encoders built in), libwebp (WebP), libdeflate and zlib (PNG),
+# found through pkg-config.
 # Search engine: the Java runtime and compiler, and the libraries it is built against.
-# Tests: the desktop entry and AppStream validators, and ip for the test networks.
+# Tests: the desktop entry and AppStream validators, ip for the test networks, and the
+# image plug-ins of KDE and Qt (EPS through Ghostscript, PSD, XCF, TIFF, ...), which must
+# never decide what a thumbnail decodes.
 # Phone connections: the OpenSSL headers. Fuzzing: clang and its sanitizer runtimes.
 packages="cmake g++ make openssl libssl-dev clang libclang-rt-14-dev
-pkg-config libjpeg-dev libdeflate-dev zlib1g-dev
+pkg-config libjpeg-dev libheif-dev libwebp-dev libdeflate-dev zlib1g-dev
 qtbase5-dev qtdeclarative5-dev qtquickcontrols2-5-dev
 qml-module-qtquick2 qml-module-qtquick-controls2
 qml-module-qtquick-layouts qml-module-qtquick-window2 qml-module-qtquick-dialogs
 qml-module-qtquick-controls
 fonts-dejavu-core
 openjdk-17-jdk-headless liblucene8-java libpdfbox2-java libapache-poi-java libgoogle-gson-java
-desktop-file-utils appstream iproute2
+desktop-file-utils appstream iproute2 kimageformat-plugins qt5-image-formats-plugins
 ${EXTRA_PACKAGES:-}"
 
 missing=""

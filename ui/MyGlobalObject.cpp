@@ -76,6 +76,22 @@ void MyGlobalObject::setSearchFolder(const QString &folder)
     emit searchFolderChanged();
 }
 
+void MyGlobalObject::setModernPictures(bool on)
+{
+    qDebug().noquote() << "setModernPictures" << on;
+    if (on == modernPictures())
+        return;
+    QString problem;
+    saveModernPictures(on, &problem);
+    reportProblem(configSource, problem);
+    emit modernPicturesChanged();
+}
+
+bool MyGlobalObject::modernPictures() const
+{
+    return ::modernPictures();
+}
+
 void MyGlobalObject::setCounter(int value)
 {
     qDebug().noquote() << "setCounter " + QString::number(value);

@@ -44,6 +44,9 @@ class MyGlobalObject : public QObject
     Q_PROPERTY(bool advertising READ isAdvertising NOTIFY advertisingChanged)
     Q_PROPERTY(
         bool startAtLogin READ startsAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
+    // Whether HEIC, HEIF, AVIF and WebP pictures are shared too.
+    Q_PROPERTY(bool modernPictures READ modernPictures WRITE setModernPictures NOTIFY
+                   modernPicturesChanged)
     // Failures the user must act on, one sentence each, in the order they first arose.
     Q_PROPERTY(QStringList problems READ problems NOTIFY problemsChanged)
     // What a phone can check that it talks to this server; empty without a certificate.
@@ -84,6 +87,9 @@ public:
 
     void setSearchFolder(const QString &folder);
     void setCounter(int value);
+    // Saves the switch; the picture list follows through modernPicturesChanged().
+    void setModernPictures(bool on);
+    bool modernPictures() const;
 
     QString discoveryAddress() const;
     int discoveryPort() const;
@@ -116,6 +122,7 @@ signals:
     void searchStatusChanged();
     void advertisingChanged();
     void startAtLoginChanged();
+    void modernPicturesChanged();
     void problemsChanged();
     void lanAddressesChanged();
 

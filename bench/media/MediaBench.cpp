@@ -9,6 +9,7 @@
 // Usage: build/bench/bench_media [work folder]; the folder defaults to one inside the
 // build tree (never /tmp, which the walk skips). Generated files are kept for later runs.
 
+#include "BenchPhotos.h"
 #include "media/FolderChange.h"
 #include "media/ImageUtils.h"
 #include "media/PathCache.h"
@@ -137,25 +138,6 @@ void benchWalk(const QString &root)
                .arg(check / build, 0, 'f', 3));
 }
 
-// A 4000x3000 photo-like picture: smooth colour gradients with grain, different per seed.
-void makePhoto(const QString &path, int seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> grain(-12, 12);
-    QImage image(photoSize, QImage::Format_RGB32);
-    const int w = photoSize.width();
-    const int h = photoSize.height();
-    for (int y = 0; y < h; ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int noise = grain(random);
-            line[x] = qRgb(qBound(0, 255 * x / w + noise, 255), qBound(0, 255 * y / h + noise, 255),
-                           qBound(0, (seed * 37 + (x + y) / 30) % 256 + noise, 255));
-        }
-    }
-    image.save(path, "jpg", 90);
-}
-
 QStringList makePhotos(const QString &folder)
 {
     QDir().mkpath(folder);
@@ -164,7 +146,7 @@ QStringList makePhotos(const QString &folder)
         const QString path =
             QStringLiteral("%1/photo-%2.jpg").arg(folder).arg(i, 2, 10, QLatin1Char('0'));
         if (!QFile::exists(path))
-            makePhoto(path, i);
+            makePhoto(path, i, photoSize);
         photos.append(path);
     }
     return photos;
@@ -226,7 +208,7 @@ void benchThumbnails(const QString &work)
     const double ours = perSecond([&] {
         QByteArray bytes;
         for (const QString &photo : photos)
-            ImageUtils::loadThumbnail(photo, bytes);
+            ImageUtils::loadThumbnail(photo, bytes, false);
     });
     report(QStringLiteral("thumbnails: ImageUtils::loadThumbnail (one thread) %1 photos/s")
                .arg(ours, 0, 'f', 2));

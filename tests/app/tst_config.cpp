@@ -35,7 +35,9 @@ private slots:
     void deviceId_data();
     void deviceId();
     void deviceIdMatchesSeedSequenceTwister();
-    void saveWritesEightMembersOwnerOnly();
+    void modernPicturesSetting_data();
+    void modernPicturesSetting();
+    void saveWritesNineMembersOwnerOnly();
     void saveKeepsOldFileWhenWriteFails();
     void whiteListTakesEffectOnceWritten();
 };
@@ -143,7 +145,37 @@ void ConfigTest::deviceIdMatchesSeedSequenceTwister()
     }
 }
 
-void ConfigTest::saveWritesEightMembersOwnerOnly()
+// The switch of HEIC, AVIF and WebP pictures is on only when the file says true.
+void ConfigTest::modernPicturesSetting_data()
+{
+    QTest::addColumn<QByteArray>("config"); // "<none>" means no file at all
+    QTest::addColumn<bool>("on");
+
+    QTest::newRow("no file") << QByteArray("<none>") << false;
+    QTest::newRow("not given") << QByteArray("{}") << false;
+    QTest::newRow("true") << QByteArray(R"({"modern_pictures":true})") << true;
+    QTest::newRow("false") << QByteArray(R"({"modern_pictures":false})") << false;
+    QTest::newRow("a string") << QByteArray(R"({"modern_pictures":"true"})") << false;
+    QTest::newRow("a number") << QByteArray(R"({"modern_pictures":1})") << false;
+}
+
+void ConfigTest::modernPicturesSetting()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(bool, on);
+    auto dir = makeScratchDir();
+    if (config != "<none>")
+        QVERIFY(writeFile(dir->filePath("config"), config));
+    loadConfig(dir->path());
+    QCOMPARE(modernPictures(), on);
+
+    QVERIFY(saveModernPictures(!on));
+    QCOMPARE(modernPictures(), !on);
+    const QJsonObject saved = QJsonDocument::fromJson(readFile(configPath)).object();
+    QCOMPARE(saved.value("modern_pictures"), QJsonValue(!on));
+}
+
+void ConfigTest::saveWritesNineMembersOwnerOnly()
 {
     auto dir = makeScratchDir();
     QVERIFY(writeFile(dir->filePath("config"),
@@ -153,9 +185,10 @@ void ConfigTest::saveWritesEightMembersOwnerOnly()
 
     const QByteArray saved = readFile(configPath);
     const QJsonObject object = QJsonDocument::fromJson(saved).object();
-    QCOMPARE(object.keys(),
-             QStringList({"dicovery_address", "dicovery_port", "java_path", "media_port",
-                          "search_folder", "search_lang", "search_port", "while_list"}));
+    QCOMPARE(object.keys(), QStringList({"dicovery_address", "dicovery_port", "java_path",
+                                         "media_port", "modern_pictures", "search_folder",
+                                         "search_lang", "search_port", "while_list"}));
+    QCOMPARE(object.value("modern_pictures"), QJsonValue(false));
     QCOMPARE(object.value("media_port").toInt(), 77);
     QCOMPARE(object.value("search_folder").toString(), QString("/home/u/new"));
     QCOMPARE(QJsonDocument(object.value("while_list").toArray()).toJson(QJsonDocument::Compact),

@@ -1,9 +1,11 @@
 #include "app/Settings.h"
 #include "media/PathCache.h"
+#include "media/PathCacheWork.h"
 #include "tests/common/MediaFixtures.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"
 #include "tests/common/PhoneServer.h"
+#include "tests/common/PictureEncoders.h"
 #include "tests/common/TestDirs.h"
 
 #include <QDir>
@@ -31,6 +33,7 @@ private slots:
     void statusEntriesPastThePayloadAreUnavailable();
     void lastModifiedTimeNeedsNoLogin();
     void thumbnailsFollowThePicture();
+    void modernPicturesFollowTheSwitch();
     void onlySharedPathsAreServed_data();
     void onlySharedPathsAreServed();
     void oddFilesAreNeverStreamed();
@@ -38,6 +41,7 @@ private slots:
 
 private:
     QString shared(const QString &relative) const { return root + "/shared/" + relative; }
+    QByteArray phoneFolder() const { return (root + "/shared").toUtf8(); }
     std::unique_ptr<PhoneClient> loggedInPhone();
     std::optional<Frame> request(PhoneClient &phone, quint8 type, const QByteArray &payload);
     static QByteArray statusEntry(quint64 time, const QString &name);
@@ -251,6 +255,41 @@ void BrowseTest::thumbnailsFollowThePicture()
 
     QVERIFY(QFile::remove(shared("p.jpg")));
     QCOMPARE(request(*phone, 7, path)->payload, QByteArray());
+}
+
+// Off, HEIC, AVIF and WebP pictures are neither counted, listed nor made into
+// thumbnails; on, they join the stream, the listings and the thumbnails once the list is
+// rebuilt, as the switch's wiring rebuilds it.
+void BrowseTest::modernPicturesFollowTheSwitch()
+{
+    const QImage picture = halvesPicture(QSize(64, 48));
+    QVERIFY(makeTree(root, {"shared/a.png@1"}));
+    QVERIFY(writeFile(shared("b.HEIC"), encodeHeif(picture)));
+    QVERIFY(writeFile(shared("c.webp"), encodeWebp(picture)));
+    QVERIFY(setModifiedMs(shared("b.HEIC"), (fixtureBaseSeconds + 2) * 1000));
+    QVERIFY(setModifiedMs(shared("c.webp"), (fixtureBaseSeconds + 3) * 1000));
+    const QByteArray folder = phoneFolder();
+    auto phone = loggedInPhone();
+    QVERIFY(phone);
+
+    QCOMPARE(request(*phone, 3, QByteArray())->payload, PhoneClient::u64(1));
+    QCOMPARE(listedPaths(request(*phone, 10, phone->withToken(folder))->payload),
+             QStringList{shared("a.png")});
+    QCOMPARE(request(*phone, 7, phone->withToken(shared("c.webp").toUtf8()))->payload,
+             QByteArray());
+
+    storeModernPictures(true);
+    PathCacheWork().reloadCache();
+    const QStringList all{shared("c.webp"), shared("b.HEIC"), shared("a.png")};
+    QCOMPARE(request(*phone, 3, QByteArray())->payload, PhoneClient::u64(3));
+    QCOMPARE(listedPaths(request(*phone, 10, phone->withToken(folder))->payload), all);
+    for (const QString &path : all) {
+        const QByteArray bytes = path.toUtf8();
+        QCOMPARE(request(*phone, 4, phone->withToken())->payload.mid(10, bytes.size()), bytes);
+    }
+    const auto thumbnail = request(*phone, 7, phone->withToken(shared("b.HEIC").toUtf8()));
+    storeModernPictures(false);
+    QCOMPARE(QImage::fromData(thumbnail->payload, "PNG").size(), QSize(64, 48));
 }
 
 // Every path a phone names must lie inside the shared folder, be shown there, and be

@@ -79,7 +79,7 @@ QStringList underFolder(const QString &folder, const QStringList &relativePaths)
     return paths;
 }
 
-bool writePicture(const QString &path, const QSize &size, const char *format)
+QImage halvesPicture(const QSize &size)
 {
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
@@ -88,5 +88,10 @@ bool writePicture(const QString &path, const QSize &size, const char *format)
         for (int x = 0; x < size.width(); ++x)
             line[x] = x < size.width() / 2 ? qRgb(255, shade / 4, 0) : qRgb(0, shade / 4, 255);
     }
-    return image.save(path, format);
+    return image;
+}
+
+bool writePicture(const QString &path, const QSize &size, const char *format)
+{
+    return halvesPicture(size).save(path, format);
 }

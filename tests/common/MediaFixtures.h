@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,9 @@ bool makeTree(const QString &root, const QStringList &lines);
 // Prefixes each of the relative paths with folder and a separator.
 QStringList underFolder(const QString &folder, const QStringList &relativePaths);
 
-// Writes a picture of the given size in format ("png", "jpg", ...): its left half red,
-// its right half blue, with a gradient running down so that it isn't uniform.
+// A picture of the given size: its left half red, its right half blue, with a gradient
+// running down so that it isn't uniform.
+QImage halvesPicture(const QSize &size);
+
+// Writes halvesPicture() in format ("png", "jpg", ...).
 bool writePicture(const QString &path, const QSize &size, const char *format);

@@ -1,3 +1,4 @@
+#include "app/Settings.h"
 #include "media/PathCache.h"
 #include "tests/common/MediaFixtures.h"
 #include "tests/common/TestDirs.h"
@@ -20,6 +21,8 @@ private slots:
     void listFolderOrderAndTypes_data();
     void listFolderOrderAndTypes();
     void listFolderKeepsSystemFolders();
+    void modernPicturesSwitch_data();
+    void modernPicturesSwitch();
     void modifiedTime_data();
     void modifiedTime();
 };
@@ -191,6 +194,40 @@ void PathCacheTest::listFolderKeepsSystemFolders()
             folders.append(item.path);
     }
     QVERIFY2(folders.contains("/usr") && folders.contains("/etc"), qPrintable(folders.join(' ')));
+}
+
+// HEIC, HEIF, AVIF and WebP pictures, whatever the case of their names, are walked,
+// listed and made ahead only while the switch is on; off, all stays as it was.
+void PathCacheTest::modernPicturesSwitch_data()
+{
+    QTest::addColumn<bool>("modern");
+    QTest::addColumn<QStringList>("pictures");
+
+    QTest::newRow("off") << false << QStringList{"F/a.png"};
+    QTest::newRow("on") << true << QStringList{"F/f.WEBP", "F/e.webp", "F/d.avif",
+                                               "F/c.HEIF", "F/b.heic", "F/a.png"};
+}
+
+void PathCacheTest::modernPicturesSwitch()
+{
+    QFETCH(bool, modern);
+    QFETCH(QStringList, pictures);
+    auto dir = makeScratchDir();
+    QVERIFY(
+        makeTree(dir->path(), {"F/a.png@1", "F/b.heic@2", "F/c.HEIF@3", "F/d.avif@4", "F/e.webp@5",
+                               "F/f.WEBP@6", "F/g.heics@7", "F/h.webm@8", "F/i.avif.txt@9"}));
+    storeModernPictures(modern);
+
+    QStringList walked;
+    loadPathCache(walked, dir->filePath("F"));
+    QStringList listed;
+    for (const PathItem &item : listFolder(dir->filePath("F")))
+        listed.append(item.path);
+    const bool madeAhead = isPictureName(dir->filePath("F/b.heic"));
+    storeModernPictures(false);
+    QCOMPARE(walked, underFolder(dir->path(), pictures));
+    QCOMPARE(listed, underFolder(dir->path(), QStringList{"F/i.avif.txt"} + pictures));
+    QCOMPARE(madeAhead, modern);
 }
 
 void PathCacheTest::modifiedTime_data()

@@ -2,8 +2,11 @@
 #include "media/ImageUtils.h"
 #include "media/ThumbnailCache.h"
 #include "tests/common/MediaFixtures.h"
+#include "tests/common/PictureEncoders.h"
 #include "tests/common/TestDirs.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QtTest>
 
 // Thumbnails of real picture files, and the cache that keeps them.
@@ -11,18 +14,43 @@ class ThumbnailTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void sizes_data();
     void sizes();
     void pixelFormats_data();
     void pixelFormats();
     void exifOrientation_data();
     void exifOrientation();
+    void gifByItsOwnReader();
+    void modernFormats_data();
+    void modernFormats();
+    void embeddedHeifThumbnail_data();
+    void embeddedHeifThumbnail();
     void notAPicture_data();
     void notAPicture();
+    void onlyPictureDecodersRun_data();
+    void onlyPictureDecodersRun();
     void cacheEviction_data();
     void cacheEviction();
     void cacheKeyedByContent();
+
+private:
+    std::unique_ptr<QTemporaryDir> markerDir;
+    QString gsMarker;
 };
+
+// A Ghostscript of our own comes first on the path: if any image plug-in ever starts
+// "gs", it leaves a marker file behind.
+void ThumbnailTest::initTestCase()
+{
+    markerDir = makeScratchDir();
+    gsMarker = markerDir->filePath("gs-ran");
+    const QString gs = markerDir->filePath("gs");
+    QVERIFY(
+        writeFile(gs, QStringLiteral("#!/bin/sh\ntouch '%1'\nexit 1\n").arg(gsMarker).toUtf8()));
+    QVERIFY(QFile::setPermissions(gs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", QFile::encodeName(markerDir->path()) + ':' + qgetenv("PATH"));
+}
 
 static bool isRed(QRgb pixel)
 {
@@ -106,7 +134,7 @@ void ThumbnailTest::sizes()
     QVERIFY(writePicture(path, stored, format));
 
     QByteArray bytes;
-    QVERIFY(ImageUtils::loadThumbnail(path, bytes));
+    QVERIFY(ImageUtils::loadThumbnail(path, bytes, false));
     verifyThumbnail(bytes, expected, "left");
     if (!QTest::currentTestFailed() && stored == expected && format == "png") {
         const QImage original(path, "PNG");
@@ -158,7 +186,7 @@ void ThumbnailTest::pixelFormats()
     QVERIFY(original.save(path, "PNG"));
 
     QByteArray bytes;
-    QVERIFY(ImageUtils::loadThumbnail(path, bytes));
+    QVERIFY(ImageUtils::loadThumbnail(path, bytes, false));
     const QImage thumbnail = QImage::fromData(bytes, "PNG");
     QCOMPARE(thumbnail.size(), expected);
     const QImage::Format compared =
@@ -181,15 +209,11 @@ void ThumbnailTest::pixelFormats()
 // Puts an EXIF block holding only the given orientation right after the JPEG's SOI marker.
 static QByteArray withOrientation(const QByteArray &jpeg, quint16 orientation)
 {
-    QByteArray exif = QByteArray::fromHex("FFE10022") + QByteArray("Exif\0\0", 6);
-    exif += QByteArray::fromHex("4D4D002A00000008"); // big-endian TIFF header, first IFD at 8
-    exif += QByteArray::fromHex("0001"               // one entry:
-                                "0112000300000001"); // orientation, SHORT, count 1
-    exif += char(orientation >> 8);
-    exif += char(orientation & 0xff);
-    exif += QByteArray::fromHex("0000"
-                                "00000000"); // padding; no next IFD
-    return jpeg.left(2) + exif + jpeg.mid(2);
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + exifTiff(orientation);
+    const int length = exif.size() + 2;
+    const QByteArray segment =
+        QByteArray::fromHex("FFE1") + char(length >> 8) + char(length & 0xff) + exif;
+    return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
 void ThumbnailTest::exifOrientation_data()
@@ -224,8 +248,170 @@ void ThumbnailTest::exifOrientation()
     QVERIFY(writeFile(path, withOrientation(readFile(path), quint16(orientation))));
 
     QByteArray bytes;
-    QVERIFY(ImageUtils::loadThumbnail(path, bytes));
+    QVERIFY(ImageUtils::loadThumbnail(path, bytes, false));
     verifyThumbnail(bytes, expected, redHalf);
+}
+
+// GIF content is read by Qt's GIF reader, named for it, whatever the file is called.
+void ThumbnailTest::gifByItsOwnReader()
+{
+    auto dir = makeScratchDir();
+    const QString path = dir->filePath("red.png");
+    QVERIFY(writeFile(path, QByteArray::fromHex("474946383961010001008000" // 1 by 1, 2 colours
+                                                "00ff00000000ff"           // red, blue
+                                                "2c000000000100010000"     // the image:
+                                                "0202440100"               // colour 0
+                                                "3b")));
+
+    QByteArray bytes;
+    QVERIFY(ImageUtils::loadThumbnail(path, bytes, false));
+    const QImage thumbnail = QImage::fromData(bytes, "PNG");
+    QCOMPARE(thumbnail.size(), QSize(1, 1));
+    QCOMPARE(thumbnail.pixel(0, 0), qRgb(255, 0, 0));
+}
+
+// The pictures of halvesPicture() in one of the formats shared when the switch is on;
+// a transparent one is half opaque on its blue half.
+static QByteArray encodeAs(const QString &encoding, const QSize &size, int orientation,
+                           bool transparent)
+{
+    QImage image = halvesPicture(size);
+    if (transparent) {
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = size.width() / 2; x < size.width(); ++x)
+                image.setPixel(x, y, qRgba(0, 0, 255, 128));
+        }
+    }
+    if (encoding.startsWith("heic") || encoding.startsWith("avif")) {
+        HeifOptions options;
+        options.avif = encoding.startsWith("avif");
+        options.orientation = orientation;
+        options.bitDepth = encoding.endsWith("10 bits") ? 10 : 8;
+        options.exifOrientation = encoding.endsWith("EXIF too") ? orientation : 0;
+        return encodeHeif(image, options);
+    }
+    if (encoding == "webp")
+        return encodeWebp(image, orientation);
+    QImage green(size, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    return encodeAnimatedWebp({image, green});
+}
+
+// HEIC, AVIF and WebP pictures follow the rules of the others: the same sizes, upright
+// (HEIF's irot and imir, WebP's EXIF orientation), 8-bit colour, transparency kept.
+void ThumbnailTest::modernFormats_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<QSize>("expected");
+    QTest::addColumn<QString>("redHalf"); // the stored picture's left half is red
+
+    const QSize landscape(1000, 750);
+    QTest::newRow("HEIC") << "heic" << landscape << 1 << false << QSize(512, 384) << "left";
+    QTest::newRow("HEIC turned right")
+        << "heic" << landscape << 6 << false << QSize(384, 512) << "top";
+    QTest::newRow("HEIC turned right, EXIF saying so too")
+        << "heic, EXIF too" << landscape << 6 << false << QSize(384, 512) << "top";
+    QTest::newRow("HEIC turned left")
+        << "heic" << landscape << 8 << false << QSize(384, 512) << "bottom";
+    QTest::newRow("HEIC mirrored")
+        << "heic" << landscape << 2 << false << QSize(512, 384) << "right";
+    QTest::newRow("HEIC transposed")
+        << "heic" << landscape << 5 << false << QSize(384, 512) << "top";
+    QTest::newRow("HEIC small kept")
+        << "heic" << QSize(300, 200) << 1 << false << QSize(300, 200) << "left";
+    QTest::newRow("AVIF") << "avif" << landscape << 1 << false << QSize(512, 384) << "left";
+    QTest::newRow("AVIF upside down")
+        << "avif" << landscape << 3 << false << QSize(512, 384) << "right";
+    QTest::newRow("HEIC, 10 bits")
+        << "heic, 10 bits" << landscape << 1 << false << QSize(512, 384) << "left";
+    QTest::newRow("AVIF with transparency")
+        << "avif" << landscape << 1 << true << QSize(512, 384) << "left";
+    QTest::newRow("WebP") << "webp" << landscape << 1 << false << QSize(512, 384) << "left";
+    QTest::newRow("WebP, odd size")
+        << "webp" << QSize(1001, 749) << 1 << false << QSize(512, 383) << "left";
+    QTest::newRow("WebP portrait")
+        << "webp" << QSize(300, 2000) << 1 << false << QSize(76, 512) << "left";
+    QTest::newRow("WebP small kept")
+        << "webp" << QSize(300, 200) << 1 << false << QSize(300, 200) << "left";
+    QTest::newRow("WebP turned right")
+        << "webp" << landscape << 6 << false << QSize(384, 512) << "top";
+    QTest::newRow("WebP flipped") << "webp" << landscape << 4 << false << QSize(512, 384) << "left";
+    QTest::newRow("WebP with transparency")
+        << "webp" << landscape << 1 << true << QSize(512, 384) << "left";
+    QTest::newRow("animated WebP, first frame")
+        << "animated webp" << landscape << 1 << false << QSize(512, 384) << "left";
+}
+
+void ThumbnailTest::modernFormats()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QSize, stored);
+    QFETCH(int, orientation);
+    QFETCH(bool, transparent);
+    QFETCH(QSize, expected);
+    QFETCH(QString, redHalf);
+    auto dir = makeScratchDir();
+    const QString path = dir->filePath("picture");
+    const QByteArray content = encodeAs(encoding, stored, orientation, transparent);
+    QVERIFY(!content.isEmpty());
+    QVERIFY(writeFile(path, content));
+
+    QByteArray bytes;
+    QVERIFY(ImageUtils::loadThumbnail(path, bytes, true));
+    verifyThumbnail(bytes, expected, redHalf);
+    // 8 bits a channel (PNG header byte 24), RGB or RGBA (colour type 2 or 6, byte 25).
+    QCOMPARE(int(bytes.at(24)), 8);
+    QCOMPARE(int(bytes.at(25)), transparent ? 6 : 2);
+    const QImage thumbnail = QImage::fromData(bytes, "PNG");
+    if (transparent) {
+        QCOMPARE(qAlpha(thumbnail.pixel(halfCentre(expected, "left"))), 255);
+        QVERIFY(qAbs(qAlpha(thumbnail.pixel(halfCentre(expected, "right"))) - 128) < 8);
+    }
+}
+
+// A thumbnail stored in a HEIF file (here all green) serves when it is at least as large
+// as the one to make; a smaller one is passed over for the picture itself.
+void ThumbnailTest::embeddedHeifThumbnail_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("expected");
+    QTest::addColumn<bool>("used");
+
+    QTest::newRow("as large: used") << 512 << 1 << QSize(512, 384) << true;
+    QTest::newRow("larger: used") << 640 << 1 << QSize(512, 384) << true;
+    QTest::newRow("larger, turned right: used") << 640 << 6 << QSize(384, 512) << true;
+    QTest::newRow("smaller: passed over") << 320 << 1 << QSize(512, 384) << false;
+}
+
+void ThumbnailTest::embeddedHeifThumbnail()
+{
+    QFETCH(int, box);
+    QFETCH(int, orientation);
+    QFETCH(QSize, expected);
+    QFETCH(bool, used);
+    QImage green(1000, 750, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    auto dir = makeScratchDir();
+    const QString path = dir->filePath("with-thumbnail.heic");
+    HeifOptions options;
+    options.orientation = orientation;
+    options.thumbnail = green;
+    options.thumbnailBox = box;
+    const QByteArray content = encodeHeif(halvesPicture(QSize(1000, 750)), options);
+    QVERIFY(!content.isEmpty());
+    QVERIFY(writeFile(path, content));
+
+    QByteArray bytes;
+    QVERIFY(ImageUtils::loadThumbnail(path, bytes, true));
+    const QImage thumbnail = QImage::fromData(bytes, "PNG");
+    QCOMPARE(thumbnail.size(), expected);
+    const QRgb centre = thumbnail.pixel(expected.width() / 2, expected.height() / 4);
+    QCOMPARE(qGreen(centre) > 200 && qRed(centre) < 60 && qBlue(centre) < 60, used);
 }
 
 void ThumbnailTest::notAPicture_data()
@@ -259,8 +445,85 @@ void ThumbnailTest::notAPicture()
     }
 
     QByteArray bytes("untouched");
-    QCOMPARE(ImageUtils::loadThumbnail(path, bytes), opened);
+    QCOMPARE(ImageUtils::loadThumbnail(path, bytes, false), opened);
     QCOMPARE(bytes, expected);
+}
+
+// Content that image plug-ins would decode: PostScript (Ghostscript), PDF, TIFF, a 4 by 4
+// red Photoshop picture, an empty GIMP picture and SVG.
+static QHash<QString, QByteArray> foreignContents()
+{
+    QByteArray tiff;
+    QBuffer buffer(&tiff);
+    buffer.open(QIODevice::WriteOnly);
+    QImage red(64, 48, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    red.save(&buffer, "TIFF");
+    const QByteArray psd = "8BPS" +
+                           QByteArray::fromHex("0001000000000000000300000004000000040008"
+                                               "00030000000000000000000000000000") +
+                           QByteArray(16, '\xff') + QByteArray(32, '\0');
+    const QByteArray xcf =
+        QByteArray("gimp xcf file\0", 14) +
+        QByteArray::fromHex("00000040000000300000000000000000000000000000000000000000");
+    return {{"PostScript", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 64 48\n"
+                           "1 0 0 setrgbcolor 0 0 64 48 rectfill showpage\n%%EOF\n"},
+            {"PDF", "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                    "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\n"
+                    "trailer << /Root 1 0 R >>\n%%EOF\n"},
+            {"TIFF", tiff},
+            {"PSD", psd},
+            {"XCF", xcf},
+            {"SVG", R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="48">)"
+                    R"(<rect width="64" height="48" fill="red"/></svg>)"}};
+}
+
+// Only picture decoders ever run, whatever the name says: content that is none of the
+// pictures gets the empty thumbnail however the installed plug-ins would read it, and so
+// do HEIC, AVIF and WebP content while they are not shared.
+void ThumbnailTest::onlyPictureDecodersRun_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("modern");
+
+    const QHash<QString, QByteArray> contents = foreignContents();
+    for (auto content = contents.cbegin(); content != contents.cend(); ++content) {
+        for (const QString name : {"x.png", "x.jpg", "x.bmp"}) {
+            QTest::addRow("%s named %s", qPrintable(content.key()), qPrintable(name))
+                << content.value() << name << false;
+        }
+        QTest::addRow("%s named x.heic, switched on", qPrintable(content.key()))
+            << content.value() << "x.heic" << true;
+    }
+    const QImage small = halvesPicture(QSize(64, 48));
+    HeifOptions avif;
+    avif.avif = true;
+    QTest::newRow("HEIC, switched off") << encodeHeif(small) << "x.heic" << false;
+    QTest::newRow("AVIF named .png, switched off") << encodeHeif(small, avif) << "x.png" << false;
+    QTest::newRow("WebP, switched off") << encodeWebp(small) << "x.webp" << false;
+}
+
+void ThumbnailTest::onlyPictureDecodersRun()
+{
+    // Without these plug-ins the test would prove nothing.
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    for (const char *format : {"eps", "psd", "tiff", "xcf", "heif", "webp"})
+        QVERIFY2(formats.contains(format),
+                 "install kimageformat-plugins and qt5-image-formats-plugins");
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(bool, modern);
+    QVERIFY(!content.isEmpty());
+    auto dir = makeScratchDir();
+    const QString path = dir->filePath(name);
+    QVERIFY(writeFile(path, content));
+    QFile::remove(gsMarker);
+
+    QByteArray bytes("untouched");
+    QVERIFY(ImageUtils::loadThumbnail(path, bytes, modern));
+    QCOMPARE(bytes, QByteArray());
+    QVERIFY2(!QFile::exists(gsMarker), "Ghostscript was started");
 }
 
 void ThumbnailTest::cacheEviction_data()

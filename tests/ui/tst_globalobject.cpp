@@ -1,10 +1,14 @@
 #include "app/ConfigFile.h"
 #include "app/PhoneWiring.h"
+#include "app/PictureWiring.h"
 #include "app/Settings.h"
 #include "client/ConnectionCount.h"
 #include "client/ServerConnection.h"
+#include "media/PathCacheWork.h"
+#include "media/ThumbnailCache.h"
 #include "search/SearchLink.h"
 #include "tests/common/FileSizeLimit.h"
+#include "tests/common/MediaFixtures.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"
 #include "tests/common/UiOpenedUrls.h"
@@ -30,6 +34,7 @@ private slots:
     void init();
     void cleanup();
     void searchFolderChanges();
+    void modernPicturesSwitch();
     void searchStatusShowsTheEngineState();
     void counterSignalsChangesOnly();
     void readOnlyPropertiesIgnoreWrites_data();
@@ -133,6 +138,50 @@ void GlobalObjectTest::searchFolderChanges()
     object->doBrowse(QUrl::fromLocalFile(first));
     QCOMPARE(changed.count(), 3);
     QCOMPARE(configuredFolder(), first);
+}
+
+// The switch is saved, and the picture list and the thumbnails follow it, wired as the
+// program wires them: the list is rebuilt on the cache worker's thread.
+void GlobalObjectTest::modernPicturesSwitch()
+{
+    const QString folder = scratch->filePath("pictures");
+    QVERIFY(makeTree(folder, {"a.png@1", "b.heic@2"}));
+    storeSearchFolder(folder);
+    QThread cacheThread;
+    PathCacheWork cacheWorker;
+    cacheWorker.moveToThread(&cacheThread);
+    cacheThread.start();
+    const auto stop = qScopeGuard([&cacheThread] {
+        cacheThread.quit();
+        cacheThread.wait();
+    });
+    ThumbnailCache thumbnails;
+    connectPictureSwitch(*object, cacheWorker, thumbnails);
+    const auto cached = [] {
+        QMutexLocker lock(&pathCacheMutex);
+        return pathCache;
+    };
+    QVERIFY(QMetaObject::invokeMethod(&cacheWorker, "loadCache", Qt::BlockingQueuedConnection));
+    QCOMPARE(cached(), QStringList{folder + "/a.png"});
+    const ThumbnailKey made{folder + "/b.heic", 1, 1};
+    thumbnails.insert(made, QByteArray()); // left empty while HEIC was not shared
+    QSignalSpy changed(object, &MyGlobalObject::modernPicturesChanged);
+
+    QVERIFY(object->setProperty("modernPictures", true));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(modernPictures());
+    const QJsonObject saved = QJsonDocument::fromJson(readFile(configPath)).object();
+    QCOMPARE(saved.value("modern_pictures"), QJsonValue(true));
+    QByteArray bytes;
+    QVERIFY(!thumbnails.lookup(made, bytes));
+    QTRY_COMPARE(cached(), (QStringList{folder + "/b.heic", folder + "/a.png"}));
+
+    object->setModernPictures(true);
+    QCOMPARE(changed.count(), 1);
+    object->setModernPictures(false);
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(!object->property("modernPictures").toBool());
+    QTRY_COMPARE(cached(), QStringList{folder + "/a.png"});
 }
 
 void GlobalObjectTest::searchStatusShowsTheEngineState()

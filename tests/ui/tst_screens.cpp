@@ -95,6 +95,7 @@ private slots:
     void crossEmptiesBoxAndResults();
     void backgroundClickLeavesSearchBox();
     void switchTogglesDiscovery();
+    void modernPicturesSwitchUnderTheFolder();
     void legalInformationOpensNewWindowEachTime();
     void showsFingerprintAndAddresses();
     void accountsPanelAddsAndRemoves();
@@ -378,6 +379,29 @@ void ScreensTest::switchTogglesDiscovery()
     click(toggle);
     QVERIFY(!object->isAdvertising());
     QCOMPARE(label->property("text").toString(), QString("Discovery OFF"));
+}
+
+// The switch sits under the shared folder, shows the setting and saves what it is turned to.
+void ScreensTest::modernPicturesSwitchUnderTheFolder()
+{
+    QQuickItem *toggle = item("modernPicturesSwitch");
+    QCOMPARE(item("modernPicturesLabel")->property("text").toString(),
+             QString("Share HEIC, AVIF and WebP pictures"));
+    QVERIFY(toggle->mapToScene({}).y() > item("searchFolderText")->mapToScene({}).y());
+    QVERIFY(!toggle->property("checked").toBool());
+
+    click(toggle);
+    QVERIFY(modernPictures());
+    const QJsonObject saved = QJsonDocument::fromJson(readFile(configPath)).object();
+    QCOMPARE(saved.value("modern_pictures"), QJsonValue(true));
+
+    object->setModernPictures(false);
+    QVERIFY(!toggle->property("checked").toBool());
+    click(toggle);
+    QVERIFY(toggle->property("checked").toBool());
+    click(toggle);
+    QVERIFY(!modernPictures());
+    QVERIFY(!toggle->property("checked").toBool());
 }
 
 void ScreensTest::legalInformationOpensNewWindowEachTime()

@@ -1,0 +1,111 @@
+#include "media/WebpReader.h"
+
+#include "media/ExifOrientation.h"
+#include "media/PictureFormat.h"
+
+#include <webp/demux.h>
+
+#include <memory>
+
+namespace {
+
+const uint8_t *bytesOf(const QByteArray &content)
+{
+    return reinterpret_cast<const uint8_t *>(content.constData());
+}
+
+struct DemuxerDelete
+{
+    void operator()(WebPDemuxer *demuxer) const { WebPDemuxDelete(demuxer); }
+};
+
+struct AnimationDecoderDelete
+{
+    void operator()(WebPAnimDecoder *decoder) const { WebPAnimDecoderDelete(decoder); }
+};
+
+// Writers differ on whether the EXIF chunk starts with "Exif\0\0" or with the TIFF
+// structure itself.
+int orientationOfChunk(const WebPData &chunk)
+{
+    if (const auto found = readExifOrientation(chunk.bytes, qsizetype(chunk.size)))
+        return *found;
+    return readTiffOrientation(chunk.bytes, qsizetype(chunk.size));
+}
+
+} // namespace
+
+WebpReader::WebpReader(const QByteArray &content) : content(content)
+{
+    valid = WebPGetFeatures(bytesOf(content), size_t(content.size()), &features) == VP8_STATUS_OK &&
+            features.width > 0 && features.height > 0;
+    if (valid)
+        readOrientation();
+}
+
+void WebpReader::readOrientation()
+{
+    const WebPData data{bytesOf(content), size_t(content.size())};
+    const std::unique_ptr<WebPDemuxer, DemuxerDelete> demuxer(WebPDemux(&data));
+    WebPChunkIterator chunk{};
+    if (!demuxer || !WebPDemuxGetChunk(demuxer.get(), "EXIF", 1, &chunk))
+        return;
+    exifOrientation = orientationOfChunk(chunk.chunk);
+    WebPDemuxReleaseChunkIterator(&chunk);
+}
+
+QImage WebpReader::read(const QSize &atLeast) const
+{
+    if (!valid)
+        return QImage();
+    if (features.has_animation)
+        return readFirstFrame();
+    return readStill(atLeast.boundedTo(storedSize()).expandedTo(QSize(1, 1)));
+}
+
+// libwebp scales while it decodes, averaging the area each output pixel covers, and
+// writes straight into the image.
+QImage WebpReader::readStill(const QSize &size) const
+{
+    const bool alpha = features.has_alpha;
+    QImage image(size, alpha ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGB888);
+    WebPDecoderConfig config;
+    if (image.isNull() || !WebPInitDecoderConfig(&config))
+        return QImage();
+    config.options.use_scaling = size != storedSize();
+    config.options.scaled_width = size.width();
+    config.options.scaled_height = size.height();
+    config.output.colorspace = alpha ? MODE_rgbA : MODE_RGB;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = image.bits();
+    config.output.u.RGBA.stride = image.bytesPerLine();
+    config.output.u.RGBA.size = size_t(image.sizeInBytes());
+    const bool decoded =
+        WebPDecode(bytesOf(content), size_t(content.size()), &config) == VP8_STATUS_OK;
+    WebPFreeDecBuffer(&config.output);
+    return decoded ? image : QImage();
+}
+
+QImage WebpReader::readFirstFrame() const
+{
+    if (qint64(features.width) * features.height > maxWholePixels)
+        return QImage();
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options))
+        return QImage();
+    options.color_mode = MODE_rgbA;
+    const WebPData data{bytesOf(content), size_t(content.size())};
+    const std::unique_ptr<WebPAnimDecoder, AnimationDecoderDelete> decoder(
+        WebPAnimDecoderNew(&data, &options));
+    WebPAnimInfo info{};
+    uint8_t *canvas = nullptr;
+    int timestamp = 0;
+    if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info) ||
+        !WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp))
+        return QImage();
+    const int width = int(info.canvas_width);
+    const int height = int(info.canvas_height);
+    return QImage(canvas, width, height, width * 4, QImage::Format_RGBA8888_Premultiplied)
+        .convertToFormat(features.has_alpha ? QImage::Format_RGBA8888_Premultiplied
+                                            : QImage::Format_RGB888);
+}
