@@ -11,6 +11,7 @@
 #include "discovery/AdvertisingThread.h"
 #include "media/MediaShutdown.h"
 #include "media/PathCacheWork.h"
+#include "media/PictureLibrary.h"
 #include "search/SearchEngineProcess.h"
 #include "search/SearchSockets.h"
 #include "search/SearchWork.h"
@@ -108,11 +109,12 @@ void quitAndWait(QThread *thread)
     thread->wait();
 }
 
-void startCacheWorker(QCoreApplication &app, PathCacheWork &cacheWorker, QThread *cacheThread)
+void startCacheWorker(QCoreApplication &app, PathCacheWork &cacheWorker, QThread *cacheThread,
+                      PictureLibrary &pictures)
 {
     startWorkerThread(&cacheWorker, cacheThread);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [cacheThread] {
-        stopMediaWork();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [cacheThread, &pictures] {
+        stopMediaWork(pictures);
         quitAndWait(cacheThread);
     });
     QMetaObject::invokeMethod(&cacheWorker, "loadCache", Qt::QueuedConnection);
@@ -215,13 +217,15 @@ int main(int argc, char *argv[])
     loadConfig(appDir);
     QuitOnSignal quitOnSignal;
 
+    // Outlives everything that serves phones.
+    PictureLibrary pictures;
     // The threads outlive their workers; the quit handlers have ended them all before
     // the event loop returns.
     QThread cacheThread;
     QThread searchThread;
     QThread engineThread;
-    PathCacheWork cacheWorker;
-    startCacheWorker(*app, cacheWorker, &cacheThread);
+    PathCacheWork cacheWorker(pictures);
+    startCacheWorker(*app, cacheWorker, &cacheThread, pictures);
     SearchWork searchWorker;
     startSearchWorker(*app, searchWorker, &searchThread);
     ServerSearch engineListener;
@@ -252,7 +256,7 @@ int main(int argc, char *argv[])
 
     logSystemInformation();
     engineProcess.setFolder(searchFolder());
-    auto *phoneListener = new ServerConnection;
+    auto *phoneListener = new ServerConnection(pictures);
     connectPhones(*phoneListener, global);
     phoneListener->startListening();
 

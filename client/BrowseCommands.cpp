@@ -4,8 +4,9 @@
 #include "app/ThreadId.h"
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
-#include "media/FolderChange.h"
-#include "media/PathCache.h"
+#include "media/ListFolder.h"
+#include "media/NamePatterns.h"
+#include "media/PictureLibrary.h"
 #include "media/ServedFile.h"
 #include "media/SharedFolder.h"
 
@@ -128,12 +129,12 @@ void getCurrentPath(ClientDataHandler &handler)
 
 void getPathList(ClientDataHandler &handler)
 {
-    qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST "
-             << searchFolder();
+    const QString folder = searchFolder();
+    qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST " << folder;
     handler.pathList.clear();
     handler.pathIndex = 0;
-    handler.pathListFolder = searchFolder();
-    getPathCache(handler.pathList);
+    handler.pathListFolder = folder;
+    handler.pathList.assign(handler.pictures.pictures(folder));
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST: found "
              << handler.pathList.size();
     handler.writeU64(4, static_cast<quint64>(handler.pathList.size()));

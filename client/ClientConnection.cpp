@@ -25,8 +25,8 @@ QString peerOf(int descriptor)
 } // namespace
 
 ClientConnection::ClientConnection(qintptr socketDescriptor, SSL_CTX *tls,
-                                   const ConnectionTimings &timings)
-    : socketDescriptor(socketDescriptor), tls(tls), timings(timings)
+                                   const ConnectionTimings &timings, PictureLibrary &pictures)
+    : socketDescriptor(socketDescriptor), tls(tls), timings(timings), pictures(pictures)
 {
     qDebug() << "ClientConnection::ClientConnection " << socketDescriptor << ", conn "
              << connectionCount.load();
@@ -44,7 +44,7 @@ void ClientConnection::run()
     const int descriptor = static_cast<int>(socketDescriptor);
     const QString peer = peerOf(descriptor);
     TlsStream stream(tls, descriptor, stop);
-    ClientDataHandler handler(stream, peer, stop, timings.rejectPause);
+    ClientDataHandler handler(stream, peer, stop, timings.rejectPause, pictures);
     // Queued to this object's thread, ahead of the disconnection below.
     connect(&handler, &ClientDataHandler::sigConnected, this, &ClientConnection::sigConnected);
     connect(&handler, &ClientDataHandler::sigLoginRefused, this,

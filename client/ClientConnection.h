@@ -5,6 +5,7 @@
 
 #include <QThread>
 
+class PictureLibrary;
 typedef struct ssl_ctx_st SSL_CTX;
 
 // The thread that serves one phone: it secures the accepted socket with TLS, runs the
@@ -14,8 +15,9 @@ class ClientConnection : public QThread
 {
     Q_OBJECT
 public:
-    // Takes over the accepted socket; `tls` must outlive the thread.
-    ClientConnection(qintptr socketDescriptor, SSL_CTX *tls, const ConnectionTimings &timings);
+    // Takes over the accepted socket; `tls` and `pictures` must outlive the thread.
+    ClientConnection(qintptr socketDescriptor, SSL_CTX *tls, const ConnectionTimings &timings,
+                     PictureLibrary &pictures);
     ~ClientConnection() override;
 
     // Ends the session soon, from any thread: blocked reads, writes and pauses return.
@@ -34,5 +36,6 @@ private:
     qintptr socketDescriptor;
     SSL_CTX *tls;
     ConnectionTimings timings;
+    PictureLibrary &pictures;
     ConnectionStop stop;
 };

@@ -15,8 +15,9 @@
 #include <cstring>
 
 ClientDataHandler::ClientDataHandler(MessageStream &stream, const QString &peer,
-                                     ConnectionStop &stop, std::chrono::milliseconds rejectPause)
-    : stream(stream), peer(peer), stop(stop), rejectPause(rejectPause)
+                                     ConnectionStop &stop, std::chrono::milliseconds rejectPause,
+                                     PictureLibrary &pictures)
+    : pictures(pictures), stream(stream), peer(peer), stop(stop), rejectPause(rejectPause)
 {
 }
 

@@ -2,11 +2,11 @@
 
 #include "client/MessageBuffer.h"
 #include "media/PathItem.h"
+#include "media/PictureList.h"
 #include "media/ThumbnailTicket.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QStringList>
 #include <QVector>
 
 #include <chrono>
@@ -14,6 +14,7 @@
 
 class ConnectionStop;
 class MessageStream;
+class PictureLibrary;
 class ServedFile;
 
 // One phone's session on its connection thread: takes framed messages off the stream,
@@ -29,9 +30,10 @@ public:
     static constexpr int payloadCapacity = bufferSize - 4;
 
     // `peer` is the phone's address as log lines show it; a refused token holds the
-    // connection for `rejectPause` unless `stop` ends it sooner.
+    // connection for `rejectPause` unless `stop` ends it sooner. `pictures` serves the
+    // picture list.
     ClientDataHandler(MessageStream &stream, const QString &peer, ConnectionStop &stop,
-                      std::chrono::milliseconds rejectPause);
+                      std::chrono::milliseconds rejectPause, PictureLibrary &pictures);
     ~ClientDataHandler() override;
 
     // Reads and answers messages one after the other until the stream ends.
@@ -69,7 +71,8 @@ public:
     // Holds a refused request before its connection is closed (see the constructor).
     void pauseBeforeRefusal();
 
-    QStringList pathList;
+    PictureLibrary &pictures;
+    PictureList pathList;
     int pathIndex = 0;
     QVector<PathItem> pendingItems;
     // The shared folders pathList and pendingItems were made for.

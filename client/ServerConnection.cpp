@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <unistd.h>
 
-MyTcpServer::MyTcpServer(QObject *parent) : QTcpServer(parent), tls(certFolder) {}
+MyTcpServer::MyTcpServer(PictureLibrary &pictures, QObject *parent)
+    : QTcpServer(parent), tls(certFolder), pictures(pictures)
+{
+}
 
 MyTcpServer::~MyTcpServer()
 {
@@ -24,7 +27,8 @@ void MyTcpServer::incomingConnection(qintptr socketDescriptor)
         ::close(static_cast<int>(socketDescriptor));
         return;
     }
-    connections.push_back(std::make_unique<ClientConnection>(socketDescriptor, context, timings));
+    connections.push_back(
+        std::make_unique<ClientConnection>(socketDescriptor, context, timings, pictures));
     ClientConnection *connection = connections.back().get();
     connect(connection, &ClientConnection::sigConnected, this, &MyTcpServer::sigConnected);
     connect(connection, &ClientConnection::sigDisConnected, this, &MyTcpServer::sigDisConnected);
@@ -61,7 +65,8 @@ void MyTcpServer::stopConnections(std::chrono::milliseconds budget)
     connections.clear();
 }
 
-ServerConnection::ServerConnection() : server(new MyTcpServer(this))
+ServerConnection::ServerConnection(PictureLibrary &pictures)
+    : server(new MyTcpServer(pictures, this))
 {
     connect(server, &MyTcpServer::sigConnected, this, &ServerConnection::sigConnected);
     connect(server, &MyTcpServer::sigDisConnected, this, &ServerConnection::sigDisConnected);

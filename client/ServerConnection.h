@@ -11,6 +11,7 @@
 #include <vector>
 
 class ClientConnection;
+class PictureLibrary;
 
 // The listener for phones: every accepted connection gets a thread of its own, which
 // this object owns until the thread has finished.
@@ -18,7 +19,8 @@ class MyTcpServer : public QTcpServer
 {
     Q_OBJECT
 public:
-    explicit MyTcpServer(QObject *parent = nullptr);
+    // `pictures` serves the picture list to every phone; it must outlive the server.
+    explicit MyTcpServer(PictureLibrary &pictures, QObject *parent = nullptr);
     ~MyTcpServer() override;
 
     void setTimings(const ConnectionTimings &newTimings) { timings = newTimings; }
@@ -38,6 +40,7 @@ private:
     void release(ClientConnection *connection);
 
     TlsContext tls;
+    PictureLibrary &pictures;
     ConnectionTimings timings;
     std::vector<std::unique_ptr<ClientConnection>> connections;
 };
@@ -51,7 +54,8 @@ public:
     // How long quitting waits for the phones' threads, in all.
     static constexpr std::chrono::milliseconds stopBudget{3000};
 
-    ServerConnection();
+    // `pictures` serves the picture list to every phone; it must outlive the listener.
+    explicit ServerConnection(PictureLibrary &pictures);
     // Stops the phones' connections and waits for them (at most stopBudget).
     ~ServerConnection() override;
 

@@ -1,5 +1,5 @@
 #include "app/Settings.h"
-#include "media/PathCache.h"
+#include "media/FolderReader.h"
 #include "tests/common/MediaFixtures.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"

@@ -302,7 +302,8 @@ void ConnectionTest::busyPortIsReported()
     QVERIFY(other.listen(QHostAddress::Any, 0));
     mediaPort = other.serverPort();
     MessageLog log;
-    ServerConnection listener;
+    PictureLibrary pictures;
+    ServerConnection listener(pictures);
     QSignalSpy failed(&listener, &ServerConnection::sigListenFailed);
     QVERIFY(!listener.startListening());
     QCOMPARE(failed.count(), 1);

@@ -2,6 +2,7 @@
 
 #include "client/ConnectionTimings.h"
 #include "client/ServerConnection.h"
+#include "media/PictureLibrary.h"
 
 #include <memory>
 
@@ -18,7 +19,9 @@ public:
                          const ConnectionTimings &timings = quickTimings());
     quint16 port() const { return server->port(); }
     ServerConnection &listener() { return *server; }
+    PictureLibrary &pictures() { return library; }
 
 private:
+    PictureLibrary library;
     std::unique_ptr<ServerConnection> server;
 };

@@ -8,6 +8,7 @@
 #include "MemoryStream.h"
 #include "client/ClientDataHandler.h"
 #include "client/ConnectionStop.h"
+#include "media/PictureLibrary.h"
 
 #include <QCoreApplication>
 
@@ -18,6 +19,9 @@ namespace {
 
 void discard(QtMsgType, const QMessageLogContext &, const QString &) {}
 
+// One for every input, as one serves every phone.
+PictureLibrary *pictures = nullptr;
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -25,6 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     static QCoreApplication app(*argc, *argv);
     qInstallMessageHandler(discard);
     FuzzSession::prepare();
+    static PictureLibrary library;
+    pictures = &library;
     return 0;
 }
 
@@ -33,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     MemoryStream stream(data, size);
     ConnectionStop stop;
     ClientDataHandler handler(stream, QStringLiteral("192.0.2.7"), stop,
-                              std::chrono::milliseconds(0));
+                              std::chrono::milliseconds(0), *pictures);
     handler.token = FuzzSession::token;
     handler.serve();
     if (!stream.wasAborted() && !stream.endsOnReplyBoundary())

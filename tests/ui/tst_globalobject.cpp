@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "client/ConnectionCount.h"
 #include "client/ServerConnection.h"
+#include "media/PictureLibrary.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"
@@ -339,7 +340,8 @@ void GlobalObjectTest::busyMediaPortIsAProblem()
     QVERIFY(other.listen(QHostAddress::Any, 0));
     const int configuredPort = mediaPort;
     mediaPort = other.serverPort();
-    ServerConnection listener;
+    PictureLibrary pictures;
+    ServerConnection listener(pictures);
     connectPhones(listener, *object);
     QVERIFY(!listener.startListening());
     mediaPort = configuredPort;
