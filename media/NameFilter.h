@@ -14,9 +14,6 @@ class NameFilter
 public:
     explicit NameFilter(const QStringList &patterns);
 
-    const QStringList &patterns() const { return given; }
-    bool isEmpty() const { return given.isEmpty(); }
-
     bool matches(const QString &name) const;
     // name is UTF-8, as file names are taken here.
     bool matches(const char *name, int length) const;

@@ -35,8 +35,6 @@ public:
         }
     }
 
-    std::size_t memoryBytes() const { return table.capacity() * sizeof(quint32); }
-
 private:
     std::size_t slotOf(quint64 hash) const;
 

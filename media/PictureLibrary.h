@@ -42,7 +42,6 @@ public:
     // For quitting: every walk, running or to come, stops at the next folder it would
     // read, for good. What a stopped walk found is never taken for a folder's content.
     void stopScans() { stopped = true; }
-    bool scansStopped() const { return stopped; }
 
     // The last list made (an empty one for no folder at first).
     std::shared_ptr<const PictureSnapshot> latest() const;

@@ -26,7 +26,7 @@ void SnapshotBuilder::addFolder(const QByteArray &path, const FolderListing &lis
 void SnapshotBuilder::addPicture(const char *name, int length)
 {
     std::string &names = snapshot->names;
-    if (names.size() + std::size_t(length) > maxBufferSize)
+    if (snapshot->folders.empty() || names.size() + std::size_t(length) > maxBufferSize)
         return;
     names.append(name, std::size_t(length));
     snapshot->nameStarts.push_back(quint32(names.size()));

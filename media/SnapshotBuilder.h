@@ -17,7 +17,8 @@ public:
 
     // A folder the walk entered, as listed; the pictures added next are its own.
     void addFolder(const QByteArray &path, const FolderListing &listing);
-    // name is UTF-8. A name that would not fit the name buffer's 4 GiB is left out.
+    // name is UTF-8. A picture before any folder, or whose name would not fit the name
+    // buffer's 4 GiB, is left out.
     void addPicture(const char *name, int length);
     // Any other path the walk went through (kind is not Folder).
     void addWatched(Kind kind, const QByteArray &path, const FolderIdentity &identity = {});
