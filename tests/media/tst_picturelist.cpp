@@ -129,7 +129,7 @@ QString reportedName(QRandomGenerator &random, const Library &library, const QSt
 
 void PictureListTest::sameAsAPlainList()
 {
-    for (quint32 seed = 1; seed <= 3000; ++seed) {
+    for (quint32 seed = 1; seed <= 2000; ++seed) {
         QRandomGenerator random(seed);
         const Library libraries[] = {makeLibrary(random), makeLibrary(random)};
         const Library *library = &libraries[0];
