@@ -148,8 +148,7 @@ QByteArray statusRequest(const QStringList &pictures)
         const QFileInfo info(path);
         const QByteArray name = (info.path() == folder ? info.fileName() : path).toUtf8();
         folder = info.path();
-        QByteArray time(8, char(0xff));
-        entries += time;
+        entries.append(8, char(0xff));
         entries.append(char(name.size() >> 8)).append(char(name.size() & 0xff)).append(name);
     }
     return entries;
@@ -244,9 +243,10 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    std::vector<double> second, together, rebuild;
+    std::vector<double> finds, second, together, rebuild;
     for (int round = 0; round < rounds; ++round) {
         const double find = findSort(tree);
+        finds.push_back(find);
         second.push_back(seconds([&] { first.list(); }) / find);
         together.push_back(seconds([&] {
                                for (auto &phone : phones)
@@ -258,8 +258,8 @@ int main(int argc, char *argv[])
         touch(tree);
         rebuild.push_back(seconds([&] { first.list(); }) / find);
     }
-    say("second list, nothing changed: %.4f x find (median of %.0f rounds)\n", median(second),
-        double(rounds));
+    say("find | sort: %.2f s (median of %.0f rounds)\n", median(finds), double(rounds));
+    say("second list, nothing changed: %.4f x find\n", median(second));
     say("%.0f phones asking at once, last answer: %.3f x find\n", double(phoneCount),
         median(together));
     say("forced rebuild: %.3f x find\n", median(rebuild));
