@@ -1,14 +1,11 @@
 #include "media/PictureWalk.h"
 
 #include "media/EnteredFolders.h"
-#include "media/FolderReadAhead.h"
 #include "media/NameFilter.h"
 #include "media/SnapshotBuilder.h"
 
 #include <QDateTime>
-#include <QThread>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -24,56 +21,59 @@ class PictureWalk
 public:
     PictureWalk(const FolderRead &read, const NameFilter &pictures, const std::atomic<bool> &stop,
                 SnapshotBuilder &builder)
-        : stop(stop), builder(builder), readAhead(read, pictures, stop, helperCount())
+        : read(read), pictures(pictures), stop(stop), builder(builder)
     {
     }
 
     // False when the walk was stopped.
     bool walk(const QByteArray &start)
     {
-        scan(start);
+        scan(start, 0);
         return !stopped;
     }
 
 private:
-    // The helpers that read folders ahead of the walk: the other cores, a few at most.
-    static int helperCount() { return std::clamp(QThread::idealThreadCount() - 1, 0, 3); }
-
-    void scan(const QByteArray &folder);
+    void scan(const QByteArray &folder, std::size_t depth);
     void addPictures(FolderListing &listing);
     void addLinks(const QByteArray &folder, const FolderListing &listing);
-    std::vector<QByteArray> subFolders(const QByteArray &folder, FolderListing &listing) const;
+    // One listing per depth, reused for every folder at that depth.
+    FolderListing &listingAt(std::size_t depth);
 
+    const FolderRead &read;
+    const NameFilter &pictures;
     const std::atomic<bool> &stop;
     SnapshotBuilder &builder;
-    FolderReadAhead readAhead;
     EnteredFolders entered;
+    std::vector<std::unique_ptr<FolderListing>> listings;
     bool stopped = false;
 };
 
-void PictureWalk::scan(const QByteArray &folder)
+void PictureWalk::scan(const QByteArray &folder, std::size_t depth)
 {
     if (stop) {
         stopped = true;
         return;
     }
-    const std::unique_ptr<FolderListing> listing = readAhead.take(folder);
-    if (!listing->opened) {
+    FolderListing &listing = listingAt(depth);
+    read(folder, pictures, listing);
+    if (!listing.opened) {
         builder.addWatched(Kind::Unreadable, folder);
         return;
     }
-    if (!entered.enter(*listing)) {
-        builder.addWatched(Kind::Repeated, folder, listing->identity);
+    if (!entered.enter(listing)) {
+        builder.addWatched(Kind::Repeated, folder, listing.identity);
         return;
     }
-    builder.addFolder(folder, *listing);
-    addPictures(*listing);
-    addLinks(folder, *listing);
-    const std::vector<QByteArray> next = subFolders(folder, *listing);
-    if (!stop)
-        readAhead.expect(next);
-    for (const QByteArray &sub : next)
-        scan(sub);
+    builder.addFolder(folder, listing);
+    addPictures(listing);
+    addLinks(folder, listing);
+    sortNewestFirst(listing.folders, listing.names);
+    for (const FolderEntry &sub : listing.folders) {
+        const QByteArray path =
+            FolderReader::childPath(folder, listing.nameData(sub.nameOffset), sub.nameLength);
+        if (isScannableSubFolder(path, folder))
+            scan(path, depth + 1);
+    }
 }
 
 void PictureWalk::addPictures(FolderListing &listing)
@@ -92,18 +92,11 @@ void PictureWalk::addLinks(const QByteArray &folder, const FolderListing &listin
     }
 }
 
-std::vector<QByteArray> PictureWalk::subFolders(const QByteArray &folder,
-                                                FolderListing &listing) const
+FolderListing &PictureWalk::listingAt(std::size_t depth)
 {
-    sortNewestFirst(listing.folders, listing.names);
-    std::vector<QByteArray> paths;
-    for (const FolderEntry &sub : listing.folders) {
-        QByteArray path =
-            FolderReader::childPath(folder, listing.nameData(sub.nameOffset), sub.nameLength);
-        if (isScannableSubFolder(path, folder))
-            paths.push_back(std::move(path));
-    }
-    return paths;
+    if (listings.size() <= depth)
+        listings.push_back(std::make_unique<FolderListing>());
+    return *listings[depth];
 }
 
 } // namespace

@@ -108,7 +108,7 @@ void PictureLibraryTest::pictureNamesAreWhatAListIsMadeFor()
 
 void PictureLibraryTest::rebuildOnRequest()
 {
-    std::atomic<int> reads{0};
+    int reads = 0;
     PictureLibrary library(
         [&](const QByteArray &folder, const NameFilter &files, FolderListing &listing) {
             ++reads;
@@ -117,16 +117,16 @@ void PictureLibraryTest::rebuildOnRequest()
     const auto first = library.pictures(root);
     library.load(root);
     QCOMPARE(library.pictures(root), first);
-    QCOMPARE(reads.load(), 4);
+    QCOMPARE(reads, 4);
 
     library.requestRebuild();
     const auto rebuilt = library.pictures(root);
     QVERIFY(rebuilt != first);
-    QCOMPARE(reads.load(), 8);
+    QCOMPARE(reads, 8);
     QCOMPARE(library.pictures(root), rebuilt);
     library.requestRebuild();
     library.load(root);
-    QCOMPARE(reads.load(), 12);
+    QCOMPARE(reads, 12);
 }
 
 // A phone keeps streaming the list it was given after the folders changed; the old list
