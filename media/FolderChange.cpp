@@ -48,20 +48,19 @@ bool changed(const Watched &watched, const char *path, qint64 walkStartMs,
     if (watched.kind == Watched::Unreadable)
         return opensAsFolder(path);
     struct stat status;
-    const bool found = ::stat(path, &status) == 0;
+    if (::stat(path, &status) != 0)
+        return watched.kind == Watched::Folder || watched.kind == Watched::Repeated;
+    const qint64 modifiedMs = FolderReader::toMs(status);
     switch (watched.kind) {
-    case Watched::Folder: {
-        if (!found || !isSameFolder(watched, status))
-            return true;
-        const qint64 modifiedMs = FolderReader::toMs(status);
-        return modifiedMs != watched.modifiedMs || quint64(modifiedMs) > quint64(walkStartMs);
-    }
+    case Watched::Folder:
+        return !isSameFolder(watched, status) || modifiedMs != watched.modifiedMs ||
+               quint64(modifiedMs) > quint64(walkStartMs);
     case Watched::Repeated:
-        return !found || !isSameFolder(watched, status);
+        return !isSameFolder(watched, status);
     case Watched::Link:
-        return found && (S_ISDIR(status.st_mode) || isPictureFile(path, status, pictures));
+        return S_ISDIR(status.st_mode) || isPictureFile(path, status, pictures);
     case Watched::PictureLink:
-        return found && S_ISDIR(status.st_mode);
+        return S_ISDIR(status.st_mode);
     case Watched::Unreadable:
         break;
     }
