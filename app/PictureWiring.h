@@ -2,10 +2,12 @@
 
 class MyGlobalObject;
 class PathCacheWork;
+class PictureLibrary;
 class ThumbnailCache;
 
 // Lets the shared pictures follow the window's switch of HEIC, AVIF and WebP pictures:
-// the picture list is rebuilt on the cache worker's thread, and the thumbnails made
-// while the switch stood otherwise (left empty, or of pictures no longer shared) go.
-void connectPictureSwitch(MyGlobalObject &global, PathCacheWork &cacheWorker,
-                          ThumbnailCache &thumbnails);
+// the library takes the new picture names at once (a phone asking next gets a list made
+// with them), the list is walked again on the cache worker's thread, and the thumbnails
+// made while the switch stood otherwise (left empty, or of pictures no longer shared) go.
+void connectPictureSwitch(MyGlobalObject &global, PictureLibrary &library,
+                          PathCacheWork &cacheWorker, ThumbnailCache &thumbnails);

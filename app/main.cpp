@@ -14,7 +14,9 @@
 #include "client/ServerConnection.h"
 #include "discovery/AdvertisingThread.h"
 #include "media/MediaShutdown.h"
+#include "media/NamePatterns.h"
 #include "media/PathCacheWork.h"
+#include "media/PictureLibrary.h"
 #include "media/ThumbnailCache.h"
 #include "search/SearchEngineProcess.h"
 #include "search/SearchLink.h"
@@ -131,11 +133,12 @@ void quitAndWait(QThread *thread)
     thread->wait();
 }
 
-void startCacheWorker(QCoreApplication &app, PathCacheWork &cacheWorker, QThread *cacheThread)
+void startCacheWorker(QCoreApplication &app, PathCacheWork &cacheWorker, QThread *cacheThread,
+                      PictureLibrary &pictures)
 {
     startWorkerThread(&cacheWorker, cacheThread);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [cacheThread] {
-        stopMediaWork();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [cacheThread, &pictures] {
+        stopMediaWork(pictures);
         quitAndWait(cacheThread);
     });
     QMetaObject::invokeMethod(&cacheWorker, "loadCache", Qt::QueuedConnection);
@@ -194,11 +197,12 @@ void exitWhenScreenFails(QQmlApplicationEngine &engine, QCoreApplication &app)
         Qt::QueuedConnection);
 }
 
-void connectWindow(MyGlobalObject *global, PathCacheWork &cacheWorker, SearchWork &searchWorker)
+void connectWindow(MyGlobalObject *global, PictureLibrary &pictures, PathCacheWork &cacheWorker,
+                   SearchWork &searchWorker)
 {
     QObject::connect(global, &MyGlobalObject::searchFolderChanged, &cacheWorker,
                      &PathCacheWork::loadCache, Qt::QueuedConnection);
-    connectPictureSwitch(*global, cacheWorker, thumbnailCache);
+    connectPictureSwitch(*global, pictures, cacheWorker, thumbnailCache);
     QObject::connect(global, &MyGlobalObject::sigSearch, &searchWorker, &SearchWork::doSearch,
                      Qt::QueuedConnection);
     QObject::connect(&searchWorker, &SearchWork::sigSearchDone, global,
@@ -249,15 +253,17 @@ int main(int argc, char *argv[])
     makeMissingCertificates(certFolder);
     QuitOnSignal quitOnSignal;
 
-    // Outlives everyone who searches.
+    // Outlive everyone who searches or serves phones.
     SearchLink searchLink;
+    PictureLibrary pictures;
+    pictures.setPictureNames(pictureNameFilters(modernPictures()));
     // The threads outlive their workers; the quit handlers have ended them all before
     // the event loop returns.
     QThread cacheThread;
     QThread searchThread;
     QThread engineThread;
-    PathCacheWork cacheWorker;
-    startCacheWorker(*app, cacheWorker, &cacheThread);
+    PathCacheWork cacheWorker(pictures);
+    startCacheWorker(*app, cacheWorker, &cacheThread, pictures);
     SearchWork searchWorker(searchLink);
     startSearchWorker(*app, searchWorker, &searchThread, searchLink);
     ServerSearch engineListener(searchLink);
@@ -272,7 +278,7 @@ int main(int argc, char *argv[])
 
     initResources();
     MyGlobalObject global(advertiser);
-    connectWindow(&global, cacheWorker, searchWorker);
+    connectWindow(&global, pictures, cacheWorker, searchWorker);
     connectSearchEngine(&global, engineProcess, searchLink);
     // Neither exists without a window.
     std::optional<QQmlApplicationEngine> engine;
@@ -288,7 +294,7 @@ int main(int argc, char *argv[])
 
     logSystemInformation();
     engineProcess.setFolder(searchFolder());
-    auto *phoneListener = new ServerConnection(PhoneServices{searchLink});
+    auto *phoneListener = new ServerConnection(PhoneServices{pictures, searchLink});
     connectPhones(*phoneListener, global);
     phoneListener->startListening();
 

@@ -4,8 +4,9 @@
 #include "app/ThreadId.h"
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
-#include "media/FolderChange.h"
-#include "media/PathCache.h"
+#include "media/ListFolder.h"
+#include "media/NamePatterns.h"
+#include "media/PictureLibrary.h"
 #include "media/ServedFile.h"
 #include "media/SharedFolder.h"
 
@@ -69,7 +70,7 @@ QStringList picturesOf(const QVector<PathItem> &items, int count)
     QStringList pictures;
     for (int i = 0; i < count; ++i) {
         const PathItem &item = items.at(i);
-        if (item.type == File && isPictureName(item.path))
+        if (item.type == File && isPictureName(item.path, modernPictures()))
             pictures.append(item.path);
     }
     return pictures;
@@ -128,12 +129,12 @@ void getCurrentPath(ClientDataHandler &handler)
 
 void getPathList(ClientDataHandler &handler)
 {
-    qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST "
-             << searchFolder();
+    const QString folder = searchFolder();
+    qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST " << folder;
     handler.pathList.clear();
     handler.pathIndex = 0;
-    handler.pathListFolder = searchFolder();
-    getPathCache(handler.pathList);
+    handler.pathListFolder = folder;
+    handler.pathList.assign(handler.services.pictures.pictures(folder));
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST: found "
              << handler.pathList.size();
     handler.writeU64(4, static_cast<quint64>(handler.pathList.size()));
@@ -149,7 +150,7 @@ void getPathListStart(ClientDataHandler &handler)
         qDebug() << "ClientConnection::onReadReady " << threadId()
                  << " PC_GET_PATH_LIST_START: path " << folder;
         const std::optional<QString> checked = sharedPath(folder, root);
-        handler.pendingItems = checked ? listFolder(*checked) : QVector<PathItem>();
+        handler.pendingItems = checked ? listFolder(*checked, modernPictures()) : QVector<PathItem>();
         handler.pendingFolder = root;
     } else if (handler.pendingFolder != root) {
         // Listed in another shared folder than the current one: the phone starts again.

@@ -3,11 +3,11 @@
 #include "client/MessageBuffer.h"
 #include "client/PhoneServices.h"
 #include "media/PathItem.h"
+#include "media/PictureList.h"
 #include "media/ThumbnailTicket.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QStringList>
 #include <QVector>
 
 #include <chrono>
@@ -15,6 +15,7 @@
 
 class ConnectionStop;
 class MessageStream;
+class PictureLibrary;
 class ServedFile;
 
 // One phone's session on its connection thread: takes framed messages off the stream,
@@ -72,7 +73,7 @@ public:
     void pauseBeforeRefusal();
 
     const PhoneServices services;
-    QStringList pathList;
+    PictureList pathList;
     int pathIndex = 0;
     QVector<PathItem> pendingItems;
     // The shared folders pathList and pendingItems were made for.

@@ -6,7 +6,6 @@
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
 #include "media/FolderReader.h"
-#include "media/PathCache.h"
 #include "media/ServedFile.h"
 #include "media/SharedFolder.h"
 

@@ -20,9 +20,6 @@ public:
         return true;
     }
 
-    bool contains(const FolderIdentity &identity) const { return identities.contains(identity); }
-    bool isEmpty() const { return identities.isEmpty(); }
-
 private:
     QSet<FolderIdentity> identities;
 };

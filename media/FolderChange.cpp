@@ -1,66 +1,84 @@
 #include "media/FolderChange.h"
 
-#include "app/Settings.h"
-#include "media/EnteredFolders.h"
 #include "media/FolderReader.h"
-#include "media/PathCache.h"
+#include "media/NameFilter.h"
+#include "media/PictureSnapshot.h"
 
 #include <QDebug>
-#include <QFileInfo>
-#include <QMutexLocker>
+
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-bool foundChange(const QString &folder)
+using Watched = PictureSnapshot::Watched;
+
+FolderIdentity identityOf(const struct stat &status)
 {
-    qDebug().noquote().nospace() << "checkFolderChange: found path change " << folder;
+    return {quint64(status.st_dev), quint64(status.st_ino)};
+}
+
+bool isSameFolder(const Watched &watched, const struct stat &status)
+{
+    return S_ISDIR(status.st_mode) && identityOf(status) == watched.identity;
+}
+
+bool opensAsFolder(const char *path)
+{
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
     return true;
 }
 
-// A folder the last build did not walk through counts as changed whatever its time:
-// it may be a drive mounted again, or a folder put back, with its old times.
-bool changedSinceLoad(const QString &folder, qint64 modifiedMs, EnteredFolders &entered)
+bool isPictureFile(const char *path, const struct stat &status, const NameFilter &pictures)
 {
-    if (pathCacheScansStopped())
-        return false;
-    if (quint64(modifiedMs) > quint64(pathCacheLoadTime))
-        return foundChange(folder);
-    FolderListing listing = FolderReader::read(folder, {});
-    if (!entered.enter(listing))
-        return false;
-    if (!pathCacheFolders.contains(listing.identity))
-        return foundChange(folder);
-    sortByNameIgnoringCase(listing.folders);
-    for (const FolderEntry &sub : qAsConst(listing.folders)) {
-        const QString path = FolderReader::childPath(folder, sub.name);
-        if (isScannableSubFolder(path, folder) && changedSinceLoad(path, sub.modifiedMs, entered))
-            return true;
+    const char *name = std::strrchr(path, '/');
+    name = name ? name + 1 : path;
+    return S_ISREG(status.st_mode) && pictures.matches(name, int(std::strlen(name)));
+}
+
+bool changed(const Watched &watched, const char *path, qint64 walkStartMs,
+             const NameFilter &pictures)
+{
+    if (watched.kind == Watched::Unreadable)
+        return opensAsFolder(path);
+    struct stat status;
+    if (::stat(path, &status) != 0)
+        return watched.kind == Watched::Folder || watched.kind == Watched::Repeated;
+    const qint64 modifiedMs = FolderReader::toMs(status);
+    switch (watched.kind) {
+    case Watched::Folder:
+        return !isSameFolder(watched, status) || modifiedMs != watched.modifiedMs ||
+               quint64(modifiedMs) > quint64(walkStartMs);
+    case Watched::Repeated:
+        return !isSameFolder(watched, status);
+    case Watched::Link:
+        return S_ISDIR(status.st_mode) || isPictureFile(path, status, pictures);
+    case Watched::PictureLink:
+        return S_ISDIR(status.st_mode);
+    case Watched::Unreadable:
+        break;
     }
     return false;
 }
 
 } // namespace
 
-bool checkFolderChange(const QString &folder)
+bool checkFolderChange(const PictureSnapshot &snapshot)
 {
-    if (folder != pathCacheRoot)
-        return true;
-    if (!QFileInfo(folder).isDir())
-        return !pathCache.isEmpty() || !pathCacheFolders.isEmpty();
-    const QString start = FolderReader::cleanAbsolute(folder);
-    EnteredFolders entered;
-    return changedSinceLoad(start, fileModifiedMs(start), entered);
-}
-
-void getPathCache(QStringList &out)
-{
-    QMutexLocker lock(&pathCacheMutex);
-    const QString folder = searchFolder();
-    if (checkFolderChange(folder)) {
-        qDebug() << "checkFolderChange: need reload path";
-        qDebug().noquote().nospace() << "loadPathCache start: " << folder;
-        rebuildPathCache(folder);
-        qDebug().nospace() << "loadPathCache done: " << pathCache.size();
+    const NameFilter pictures(snapshot.pictureNames());
+    for (const Watched &watched : snapshot.watched()) {
+        const char *path = snapshot.pathOf(watched);
+        if (changed(watched, path, snapshot.startedMs(), pictures)) {
+            qDebug().noquote().nospace()
+                << "checkFolderChange: found path change " << QString::fromUtf8(path);
+            return true;
+        }
     }
-    out.append(pathCache);
+    return false;
 }

@@ -1,17 +1,13 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+class PictureSnapshot;
 
-// Whether the path cache is stale for folder. It is when the cache was built for another
-// folder, when a missing folder still has a build to forget, when folder or any folder
-// the walk would descend into was modified after the cache was built, and when the walk
-// would pass through a folder the build did not (one that came back or was mounted
-// since, whatever its times). Only folders' times are examined: a new, renamed or
-// deleted picture changes its folder's time, an overwritten one does not. Call with
-// pathCacheMutex held.
-bool checkFolderChange(const QString &folder);
-
-// Appends the cached picture paths for the current search folder to out, rebuilding
-// the cache first when checkFolderChange() finds it stale.
-void getPathCache(QStringList &out);
+// Whether the pictures under the folder snapshot was built for may differ from what its
+// walk found, judged from the paths the walk went through alone: no folder is listed
+// again. A walked folder changed when it is gone, is another folder now (a drive
+// mounted again, a folder put back), or its modification time differs from the one the
+// walk saw or lies after the walk's start: adding, removing or renaming an entry sets
+// it. A folder the walk could not open changed once it opens; a link once it leads to
+// a folder, or to a picture it did not lead to. Overwriting a picture in place changes
+// nothing the list holds, and is not a change.
+bool checkFolderChange(const PictureSnapshot &snapshot);

@@ -1,8 +1,12 @@
 #include "media/FolderReader.h"
 
+#include "media/NameFilter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,51 +15,116 @@
 
 namespace {
 
-// Sorts one directory entry into the listing. The entry's own type, when the file
-// system reports it, spares a stat() for regular files whose name doesn't match.
-void addEntry(FolderListing &listing, int folderFd, const dirent &entry,
-              const QStringList &fileFilters)
+// Appends the entry's name to the listing's buffer and tells whether it matches the
+// file patterns. File names are taken as UTF-8, as Qt takes them: a name that is not
+// valid UTF-8 is kept as the text Qt decodes it to, so paths compare as they always
+// have; an ASCII name, the common case, is copied as it is.
+class EntryName
+{
+public:
+    EntryName(const char *name, const NameFilter &files)
+        : raw(name), rawLength(int(std::strlen(name))), files(files),
+          ascii(NameFilter::isAscii(raw, rawLength))
+    {
+    }
+
+    bool matches()
+    {
+        if (ascii)
+            return files.matchesAscii(raw, rawLength);
+        return files.matches(decoded());
+    }
+
+    FolderEntry appendTo(std::string &names, qint64 modifiedMs)
+    {
+        const int offset = int(names.size());
+        if (ascii) {
+            names.append(raw, rawLength);
+        } else {
+            const QByteArray utf8 = decoded().toUtf8();
+            names.append(utf8.constData(), utf8.size());
+        }
+        return {offset, int(names.size()) - offset, modifiedMs};
+    }
+
+private:
+    const QString &decoded()
+    {
+        if (text.isNull())
+            text = QFile::decodeName(QByteArray::fromRawData(raw, rawLength));
+        return text;
+    }
+
+    const char *raw;
+    int rawLength;
+    const NameFilter &files;
+    bool ascii;
+    QString text;
+};
+
+// The entry's type as the file system reports it in the listing; examined when it
+// does not, which most file systems spare.
+unsigned char entryType(const dirent &entry, int folderFd, struct stat &status, bool &examined)
+{
+    examined = false;
+    if (entry.d_type != DT_UNKNOWN)
+        return entry.d_type;
+    if (::fstatat(folderFd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return DT_UNKNOWN;
+    examined = !S_ISLNK(status.st_mode);
+    if (S_ISLNK(status.st_mode))
+        return DT_LNK;
+    return S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
+}
+
+// Regular files whose name doesn't match are left without examining them.
+void addEntry(FolderListing &listing, int folderFd, const dirent &entry, const NameFilter &files)
 {
     if (entry.d_name[0] == '.')
         return;
-    const unsigned char type = entry.d_type;
-    if (type != DT_DIR && type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
-        return;
-    if (type == DT_REG && fileFilters.isEmpty())
-        return;
-    const QString name = QFile::decodeName(entry.d_name);
-    if (type == DT_REG && !FolderReader::matchesNameFilter(name, fileFilters))
-        return;
     struct stat target;
-    if (::fstatat(folderFd, entry.d_name, &target, 0) != 0)
+    bool examined;
+    const unsigned char type = entryType(entry, folderFd, target, examined);
+    if (type != DT_DIR && type != DT_REG && type != DT_LNK)
         return;
-    if (S_ISDIR(target.st_mode))
-        listing.folders.append({name, FolderReader::toMs(target)});
-    else if (S_ISREG(target.st_mode) && FolderReader::matchesNameFilter(name, fileFilters))
-        listing.files.append({name, FolderReader::toMs(target)});
+    EntryName name(entry.d_name, files);
+    if (type == DT_REG && !name.matches())
+        return;
+    const bool found = examined || ::fstatat(folderFd, entry.d_name, &target, 0) == 0;
+    if (found && S_ISDIR(target.st_mode)) {
+        listing.folders.push_back(name.appendTo(listing.names, FolderReader::toMs(target)));
+        return;
+    }
+    const bool picture = found && S_ISREG(target.st_mode) && name.matches();
+    if (!picture && type != DT_LNK)
+        return;
+    const FolderEntry added = name.appendTo(listing.names, found ? FolderReader::toMs(target) : 0);
+    if (picture)
+        listing.files.push_back(added);
+    if (type == DT_LNK)
+        listing.links.push_back({added.nameOffset, added.nameLength, picture});
 }
 
 } // namespace
 
-FolderListing FolderReader::read(const QString &folder, const QStringList &fileFilters)
+void FolderReader::read(const QByteArray &folder, const NameFilter &files, FolderListing &listing)
 {
-    FolderListing listing;
-    const int fd = ::open(QFile::encodeName(folder).constData(),
-                          O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    listing.clear();
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return listing;
+        return;
     struct stat self;
     DIR *dir = ::fstat(fd, &self) == 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {
         ::close(fd);
-        return listing;
+        return;
     }
     listing.opened = true;
     listing.identity = {quint64(self.st_dev), quint64(self.st_ino)};
+    listing.modifiedMs = toMs(self);
     while (const dirent *entry = ::readdir(dir))
-        addEntry(listing, fd, *entry, fileFilters);
+        addEntry(listing, fd, *entry, files);
     ::closedir(dir);
-    return listing;
 }
 
 std::optional<qint64> FolderReader::modifiedMs(const QString &path)
@@ -66,15 +135,6 @@ std::optional<qint64> FolderReader::modifiedMs(const QString &path)
     if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode))
         return std::nullopt;
     return toMs(status);
-}
-
-bool FolderReader::matchesNameFilter(const QString &name, const QStringList &filters)
-{
-    for (const QString &filter : filters) {
-        if (name.endsWith(QStringView(filter).mid(1), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
 }
 
 qint64 FolderReader::toMs(const struct stat &status)
@@ -90,4 +150,19 @@ QString FolderReader::cleanAbsolute(const QString &folder)
 QString FolderReader::childPath(const QString &folder, const QString &name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QByteArray FolderReader::childPath(const QByteArray &folder, const char *name, int length)
+{
+    QByteArray path;
+    path.reserve(folder.size() + 1 + length);
+    path.append(folder);
+    if (!folder.endsWith('/'))
+        path.append('/');
+    return path.append(name, length);
+}
+
+qint64 fileModifiedMs(const QString &path)
+{
+    return FolderReader::modifiedMs(path).value_or(0);
 }

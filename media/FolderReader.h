@@ -2,24 +2,27 @@
 
 #include "media/FolderEntry.h"
 
+#include <QByteArray>
 #include <QString>
-#include <QStringList>
 
+#include <functional>
 #include <optional>
 
+class NameFilter;
 struct stat;
 
 // Reads folders straight from the file system, which keeps large scans cheap: only
-// entries that may be kept are stat()ed.
+// entries that may be kept are examined, each relative to the folder's descriptor, and
+// names are copied into the listing's one buffer.
 class FolderReader
 {
 public:
-    // Lists one level of folder. Hidden names (so also "." and "..") and links whose
-    // target is missing are left out. Sub-folders (links to folders included) are always
-    // kept; regular files (links to them included) only when their name matches one of
-    // fileFilters, each of the form "*suffix" and matched ignoring case. An empty
-    // fileFilters lists sub-folders only.
-    static FolderListing read(const QString &folder, const QStringList &fileFilters);
+    // Lists one level of folder (a path in UTF-8) into listing, replacing what it held.
+    // Hidden names (so also "." and "..") are left out. Sub-folders (links to folders
+    // included) are always kept; regular files (links to them included) only when
+    // their name matches files. Links that do not lead to a folder, broken ones
+    // included, are noted as links.
+    static void read(const QByteArray &folder, const NameFilter &files, FolderListing &listing);
 
     // The modification time of path (links followed) in milliseconds since the epoch,
     // when it is a folder or a regular file; nothing for anything else (a named pipe, a
@@ -32,9 +35,15 @@ public:
     // folder made absolute and cleaned of ".", ".." and doubled or trailing separators.
     static QString cleanAbsolute(const QString &folder);
 
-    // Whether name ends as one of filters ("*suffix") says, ignoring case.
-    static bool matchesNameFilter(const QString &name, const QStringList &filters);
-
     // The path of the entry called name inside the cleaned folder.
     static QString childPath(const QString &folder, const QString &name);
+    static QByteArray childPath(const QByteArray &folder, const char *name, int length);
 };
+
+// How a walk reads one folder: FolderReader::read() but in tests.
+using FolderRead =
+    std::function<void(const QByteArray &folder, const NameFilter &files, FolderListing &listing)>;
+
+// Modification time of path in milliseconds since the epoch (UTC); 0 for a missing or
+// unreadable path, and for anything but a folder or a regular file.
+qint64 fileModifiedMs(const QString &path);

@@ -1,10 +1,10 @@
 #include "media/MediaShutdown.h"
 
-#include "media/PathCache.h"
+#include "media/PictureLibrary.h"
 #include "media/ThumbnailService.h"
 
-void stopMediaWork()
+void stopMediaWork(PictureLibrary &library)
 {
-    stopPathCacheScans();
+    library.stopScans();
     ThumbnailService::shared().stop();
 }

@@ -1,20 +1,9 @@
 #include "media/PathCacheWork.h"
 
 #include "app/Settings.h"
-#include "media/PathCache.h"
-
-#include <QMutexLocker>
+#include "media/PictureLibrary.h"
 
 void PathCacheWork::loadCache()
 {
-    QMutexLocker lock(&pathCacheMutex);
-    const QString folder = searchFolder();
-    if (folder != pathCacheRoot)
-        rebuildPathCache(folder, read);
-}
-
-void PathCacheWork::reloadCache()
-{
-    QMutexLocker lock(&pathCacheMutex);
-    rebuildPathCache(searchFolder(), read);
+    library.load(searchFolder());
 }

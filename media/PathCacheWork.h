@@ -1,24 +1,22 @@
 #pragma once
 
-#include "media/PathCache.h"
-
 #include <QObject>
 
-// Builds the path cache in the background when the search folder changes; its slot is
+class PictureLibrary;
+
+// Makes the picture list in the background when the shared folder changes; its slot is
 // invoked by name from the thread that owns it.
 class PathCacheWork : public QObject
 {
     Q_OBJECT
 public:
-    explicit PathCacheWork(FolderRead read = FolderReader::read) : read(std::move(read)) {}
+    explicit PathCacheWork(PictureLibrary &library) : library(library) {}
 
 public slots:
-    // Rebuilds the cache unless it was already built for the current search folder.
+    // Walks the shared folder unless the list was already made for it, with the picture
+    // names the library has now.
     void loadCache();
-    // Rebuilds the cache for the current search folder whatever it was built for: which
-    // names count as pictures has changed.
-    void reloadCache();
 
 private:
-    const FolderRead read;
+    PictureLibrary &library;
 };

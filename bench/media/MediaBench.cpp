@@ -1,5 +1,5 @@
 // Measures the media library against common command-line tools:
-//   1. building the picture list (loadPathCache) of a 50,000-file tree against
+//   1. building the picture list (walkPictures) of a 50,000-file tree against
 //      find -printf '%T@ %p\n' | sort -rn on the same tree;
 //   2. checkFolderChange on that unchanged tree against the build;
 //   3. thumbnails per second of 60 large JPEG photos against vipsthumbnail and
@@ -12,22 +12,22 @@
 #include "BenchPhotos.h"
 #include "media/FolderChange.h"
 #include "media/ImageUtils.h"
-#include "media/PathCache.h"
+#include "media/NamePatterns.h"
+#include "media/PictureWalk.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QMutexLocker>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -112,25 +112,20 @@ double findSortMs(const QString &root)
 
 void benchWalk(const QString &root)
 {
-    QStringList list;
-    const double build = medianMs([&] {
-        list.clear();
-        loadPathCache(list, root);
-    });
+    const std::atomic<bool> running{false};
+    std::shared_ptr<const PictureSnapshot> list;
+    const double build =
+        medianMs([&] { list = walkPictures(root, pictureNameFilters(false), FolderReader::read, running); });
     const double find = findSortMs(root);
-    report(QStringLiteral("walk: loadPathCache %1 ms for %2 pictures; find | sort -rn %3 ms; "
+    report(QStringLiteral("walk: walkPictures %1 ms for %2 pictures; find | sort -rn %3 ms; "
                           "ratio %4 (target <= 1.5)")
                .arg(build, 0, 'f', 1)
-               .arg(list.size())
+               .arg(list->size())
                .arg(find, 0, 'f', 1)
                .arg(build / find, 0, 'f', 2));
 
-    QMutexLocker lock(&pathCacheMutex);
-    pathCacheRoot = root;
-    pathCache = list;
-    pathCacheLoadTime = QDateTime::currentMSecsSinceEpoch();
     bool changed = false;
-    const double check = medianMs([&] { changed = checkFolderChange(root); });
+    const double check = medianMs([&] { changed = checkFolderChange(*list); });
     report(QStringLiteral("check: checkFolderChange %1 ms (found a change: %2); %3 of the build "
                           "(target < 0.25)")
                .arg(check, 0, 'f', 2)

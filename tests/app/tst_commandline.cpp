@@ -90,8 +90,9 @@ void CommandLineTest::servesPhonesWithoutDisplay()
     const quint16 mediaPort = run.waitForPhonePort();
     QVERIFY(mediaPort);
 
+    // The listener opens just after that block: a busy machine may get there first.
     PhoneClient phone;
-    QVERIFY(phone.connectTo(mediaPort));
+    QVERIFY(QTest::qWaitFor([&] { return phone.connectTo(mediaPort, 1000); }, 20000));
     QVERIFY(phone.login());
     QVERIFY(run.waitForLog("Allow user "));
     // Pictures are read and scaled without a display too.

@@ -1,6 +1,6 @@
 #include "app/Settings.h"
-#include "media/PathCache.h"
-#include "media/PathCacheWork.h"
+#include "media/FolderReader.h"
+#include "media/NamePatterns.h"
 #include "tests/common/MediaFixtures.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"
@@ -279,7 +279,7 @@ void BrowseTest::modernPicturesFollowTheSwitch()
              QByteArray());
 
     storeModernPictures(true);
-    PathCacheWork().reloadCache();
+    server->pictures().setPictureNames(pictureNameFilters(true));
     const QStringList all{shared("c.webp"), shared("b.HEIC"), shared("a.png")};
     QCOMPARE(request(*phone, 3, QByteArray())->payload, PhoneClient::u64(3));
     QCOMPARE(listedPaths(request(*phone, 10, phone->withToken(folder))->payload), all);

@@ -355,7 +355,8 @@ void ConnectionTest::busyPortIsReported()
     mediaPort = other.serverPort();
     MessageLog log;
     SearchLink searchLink;
-    ServerConnection listener(PhoneServices{searchLink});
+    PictureLibrary pictures;
+    ServerConnection listener(PhoneServices{pictures, searchLink});
     QSignalSpy failed(&listener, &ServerConnection::sigListenFailed);
     QVERIFY(!listener.startListening());
     QCOMPARE(failed.count(), 1);

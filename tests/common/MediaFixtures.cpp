@@ -1,5 +1,7 @@
 #include "tests/common/MediaFixtures.h"
 
+#include "media/NamePatterns.h"
+#include "media/PictureWalk.h"
 #include "tests/common/TestDirs.h"
 
 #include <QDir>
@@ -69,6 +71,20 @@ bool makeTree(const QString &root, const QStringList &lines)
             return false;
     }
     return true;
+}
+
+QStringList picturePaths(const PictureSnapshot &snapshot)
+{
+    QStringList paths;
+    for (int i = 0; i < snapshot.size(); ++i)
+        paths.append(snapshot.path(i));
+    return paths;
+}
+
+QStringList walkedPaths(const QString &folder)
+{
+    const std::atomic<bool> running{false};
+    return picturePaths(*walkPictures(folder, pictureNameFilters(false), FolderReader::read, running));
 }
 
 QStringList underFolder(const QString &folder, const QStringList &relativePaths)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class PictureSnapshot;
+
 // The modification time every fixture entry gets unless it names another one:
 // 2020-09-13 12:26:40 UTC, in seconds since the epoch.
 constexpr qint64 fixtureBaseSeconds = 1600000000;
@@ -22,6 +24,11 @@ bool setModifiedMs(const QString &path, qint64 ms);
 // doesn't disturb them. Links themselves aren't dated unless they carry "@N", which
 // dates their target.
 bool makeTree(const QString &root, const QStringList &lines);
+
+// The paths of the snapshot's pictures, in order.
+QStringList picturePaths(const PictureSnapshot &snapshot);
+// The pictures under folder as a walk for the classic picture names finds them.
+QStringList walkedPaths(const QString &folder);
 
 // Prefixes each of the relative paths with folder and a separator.
 QStringList underFolder(const QString &folder, const QStringList &relativePaths);

@@ -14,7 +14,7 @@ PhoneServer::PhoneServer(const QString &certificateFolder, const ConnectionTimin
 {
     certFolder = certificateFolder.isEmpty() ? testCertDir() : certificateFolder;
     mediaPort = 0;
-    server = std::make_unique<ServerConnection>(PhoneServices{link});
+    server = std::make_unique<ServerConnection>(PhoneServices{library, link});
     server->setTimings(timings);
     server->startListening();
 }

@@ -2,6 +2,7 @@
 
 #include "client/ConnectionTimings.h"
 #include "client/ServerConnection.h"
+#include "media/PictureLibrary.h"
 #include "search/SearchLink.h"
 
 #include <memory>
@@ -19,10 +20,12 @@ public:
                          const ConnectionTimings &timings = quickTimings());
     quint16 port() const { return server->port(); }
     ServerConnection &listener() { return *server; }
+    PictureLibrary &pictures() { return library; }
     // The link the phones' searches go through; no engine until a test connects one.
     SearchLink &searchLink() { return link; }
 
 private:
+    PictureLibrary library;
     SearchLink link;
     std::unique_ptr<ServerConnection> server;
 };

@@ -8,6 +8,7 @@
 #include "MemoryStream.h"
 #include "client/ClientDataHandler.h"
 #include "client/ConnectionStop.h"
+#include "media/PictureLibrary.h"
 #include "search/SearchLink.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,8 @@ void discard(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 // No engine: a search answers empty at once, as it does before the engine connects.
 SearchLink searchLink;
+// One for every input, as one serves every phone.
+PictureLibrary *pictures = nullptr;
 
 } // namespace
 
@@ -29,6 +32,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     static QCoreApplication app(*argc, *argv);
     qInstallMessageHandler(discard);
     FuzzSession::prepare();
+    static PictureLibrary library;
+    pictures = &library;
     return 0;
 }
 
@@ -37,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     MemoryStream stream(data, size);
     ConnectionStop stop;
     ClientDataHandler handler(stream, QStringLiteral("192.0.2.7"), stop,
-                              std::chrono::milliseconds(0), PhoneServices{searchLink});
+                              std::chrono::milliseconds(0), PhoneServices{*pictures, searchLink});
     handler.token = FuzzSession::token;
     handler.serve();
     if (!stream.wasAborted() && !stream.endsOnReplyBoundary())

@@ -1,21 +1,23 @@
 #include "app/Settings.h"
-#include "media/FolderChange.h"
-#include "media/PathCache.h"
+#include "media/FolderReader.h"
 #include "media/PathCacheWork.h"
+#include "media/PictureLibrary.h"
 #include "tests/common/MediaFixtures.h"
 #include "tests/common/TestDirs.h"
 
 #include <QDateTime>
 #include <QtTest>
 
-// When the shared path cache is rebuilt, observed through its globals.
+// When the picture list is walked again, and that phones always get what the folders
+// hold: changes are found by looking at the folders the last walk went through.
 class FolderChangeTest : public QObject
 {
     Q_OBJECT
 private slots:
     void init();
-    void changeDetection_data();
-    void changeDetection();
+    void changes_data();
+    void changes();
+    void changeWhileWalking();
     void futureDatedFolderRebuildsEveryTime();
     void folderBackWithOldTimes_data();
     void folderBackWithOldTimes();
@@ -24,97 +26,117 @@ private slots:
     void backgroundLoad();
 
 private:
-    static QStringList cachedPaths();
-};
+    bool apply(const QString &step);
 
-// A load time after every fixture date, so that a rebuild shows as a new load time.
-static const qint64 loadedAt = (fixtureBaseSeconds + 100) * 1000;
+    std::unique_ptr<QTemporaryDir> dir;
+};
 
 void FolderChangeTest::init()
 {
     resetSettings();
-    pathCache.clear();
-    pathCacheRoot.clear();
-    pathCacheLoadTime = 0;
-    pathCacheFolders = EnteredFolders();
+    dir = makeScratchDir();
+    QVERIFY(makeTree(dir->path(), {"F/a.png@1", "F/s/b.png@2", "F/s/t/", "F/u/c.png@3", "F/.h/",
+                                   "F/x./", "O/o.png", "F/l -> ../O", "F/m -> ../P"}));
 }
 
-QStringList FolderChangeTest::cachedPaths()
+// One change to the tree: "add PATH" (a picture, with any folders it needs), "write
+// PATH" (new content, same name), "remove PATH", "rename PATH NEW", "mkdir PATH",
+// "link PATH TARGET"; paths relative to the scratch folder.
+bool FolderChangeTest::apply(const QString &step)
 {
-    QStringList out;
-    getPathCache(out);
-    return out;
+    const QStringList words = step.split(' ');
+    const QString path = dir->filePath(words.value(1));
+    const QString other = dir->filePath(words.value(2));
+    const QString &op = words[0];
+    if (op == "add")
+        return QDir().mkpath(QFileInfo(path).path()) && writeFile(path, "new");
+    if (op == "write")
+        return writeFile(path, "changed");
+    if (op == "remove")
+        return QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+    if (op == "rename")
+        return QDir().rename(path, other);
+    if (op == "mkdir")
+        return QDir().mkpath(path);
+    if (op == "link")
+        return QFile::link(words.value(2), path);
+    return false;
 }
 
-void FolderChangeTest::changeDetection_data()
+void FolderChangeTest::changes_data()
 {
-    // After the first build, picture is written (its own time set far ahead) and, unless
-    // empty, folder is dated after the build, as adding an entry to it would.
-    QTest::addColumn<QString>("folder");
-    QTest::addColumn<QString>("picture");
-    QTest::addColumn<bool>("rebuilt");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("found");
 
-    QTest::newRow("new picture in the root") << "F"
-                                             << "F/new.png" << true;
-    QTest::newRow("new picture in a sub-folder") << "F/s"
-                                                 << "F/s/new.png" << true;
-    QTest::newRow("new picture two levels down") << "F/s/t"
-                                                 << "F/s/t/new.png" << true;
-    QTest::newRow("picture overwritten") << ""
-                                         << "F/s/b.png" << false;
-    QTest::newRow("hidden folder changed") << "F/.h"
-                                           << "F/.h/new.png" << false;
-    QTest::newRow("folder ending with a dot changed") << "F/x."
-                                                      << "F/x./new.png" << false;
+    QTest::newRow("nothing") << QStringList{} << false;
+    QTest::newRow("new picture") << QStringList{"add F/s/new.png"} << true;
+    QTest::newRow("new picture in the shared folder") << QStringList{"add F/new.png"} << true;
+    QTest::newRow("picture removed") << QStringList{"remove F/s/b.png"} << true;
+    QTest::newRow("picture renamed") << QStringList{"rename F/s/b.png F/s/d.png"} << true;
+    QTest::newRow("picture overwritten") << QStringList{"write F/s/b.png"} << false;
+    QTest::newRow("new folder") << QStringList{"mkdir F/s/new"} << true;
+    QTest::newRow("new folder deep down") << QStringList{"add F/s/t/u/v/new.png"} << true;
+    QTest::newRow("folder removed") << QStringList{"remove F/s/t"} << true;
+    QTest::newRow("folder renamed") << QStringList{"rename F/u F/v"} << true;
+    QTest::newRow("new link to a folder") << QStringList{"link F/s/w ../u"} << true;
+    // Neither changes the folder holding the link.
+    QTest::newRow("link leads to another folder")
+        << QStringList{"rename O O2", "add O/p.png"} << true;
+    QTest::newRow("broken link leads to a folder") << QStringList{"add P/p.png"} << true;
+    QTest::newRow("change in a hidden folder") << QStringList{"add F/.h/new.png"} << false;
+    QTest::newRow("change in a folder ending with a dot")
+        << QStringList{"add F/x./new.png"} << false;
 }
 
-void FolderChangeTest::changeDetection()
+void FolderChangeTest::changes()
 {
-    QFETCH(QString, folder);
-    QFETCH(QString, picture);
-    QFETCH(bool, rebuilt);
-    auto dir = makeScratchDir();
-    QVERIFY(makeTree(dir->path(), {"F/a.png@1", "F/s/b.png@2", "F/s/t/", "F/.h/", "F/x./"}));
+    QFETCH(QStringList, steps);
+    QFETCH(bool, found);
     const QString root = dir->filePath("F");
-    storeSearchFolder(root);
-    QCOMPARE(cachedPaths(), underFolder(dir->path(), {"F/a.png", "F/s/b.png"}));
-    pathCacheLoadTime = loadedAt;
+    PictureLibrary library;
+    const auto before = library.pictures(root);
+    QCOMPARE(picturePaths(*before),
+             underFolder(dir->path(), {"F/a.png", "F/l/o.png", "F/s/b.png", "F/u/c.png"}));
 
-    QVERIFY(writeFile(dir->filePath(picture), "changed"));
-    QVERIFY(setModifiedMs(dir->filePath(picture), QDateTime::currentMSecsSinceEpoch() + 3600000));
-    if (!folder.isEmpty())
-        QVERIFY(setModifiedMs(dir->filePath(folder), loadedAt + 1000));
-    if (rebuilt) {
-        QTest::ignoreMessage(QtDebugMsg, qPrintable("checkFolderChange: found path change " +
-                                                    dir->filePath(folder)));
-        QTest::ignoreMessage(QtDebugMsg, "checkFolderChange: need reload path");
-        QTest::ignoreMessage(QtDebugMsg, qPrintable("loadPathCache start: " + root));
-        QTest::ignoreMessage(QtDebugMsg, "loadPathCache done: 3");
-    }
+    for (const QString &step : steps)
+        QVERIFY2(apply(step), qPrintable(step));
+    const auto after = library.pictures(root);
+    QCOMPARE(after != before, found);
+    QCOMPARE(picturePaths(*after), walkedPaths(root));
+}
 
-    const QStringList paths = cachedPaths();
-    QCOMPARE(pathCacheLoadTime != loadedAt, rebuilt);
-    QVERIFY(paths.contains(dir->filePath("F/a.png")));
-    QCOMPARE(paths.contains(dir->filePath(picture)), rebuilt || picture == "F/s/b.png");
+// A picture added to a folder the walk has just read is found by the next request.
+void FolderChangeTest::changeWhileWalking()
+{
+    const QString root = dir->filePath("F");
+    const QString late = dir->filePath("F/s/late.png");
+    PictureLibrary library(
+        [&](const QByteArray &folder, const NameFilter &files, FolderListing &listing) {
+            FolderReader::read(folder, files, listing);
+            if (folder.endsWith("/F/s") && !QFile::exists(late))
+                writeFile(late, "late");
+        });
+    QVERIFY(!picturePaths(*library.pictures(root)).contains(late));
+    QVERIFY(picturePaths(*library.pictures(root)).contains(late));
 }
 
 void FolderChangeTest::futureDatedFolderRebuildsEveryTime()
 {
-    auto dir = makeScratchDir();
-    QVERIFY(makeTree(dir->path(), {"F/a.png", "F/s/b.png"}));
     QVERIFY(setModifiedMs(dir->filePath("F/s"), QDateTime::currentMSecsSinceEpoch() + 86400000));
-    storeSearchFolder(dir->filePath("F"));
-    const QStringList expected = underFolder(dir->path(), {"F/a.png", "F/s/b.png"});
-
+    const QString root = dir->filePath("F");
+    PictureLibrary library;
+    auto last = library.pictures(root);
     for (int round = 0; round < 3; ++round) {
-        pathCache.append("left from the previous build");
-        QCOMPARE(cachedPaths(), expected);
+        const auto next = library.pictures(root);
+        QVERIFY(next != last);
+        QCOMPARE(picturePaths(*next), picturePaths(*last));
+        last = next;
     }
 }
 
 // The shared folder, or a folder in it, goes away and comes back as it was (a drive
 // unplugged and plugged in again, a network share remounted): its times are older
-// than the last build, yet the next request finds its pictures again.
+// than the last walk, yet the next request finds its pictures again.
 void FolderChangeTest::folderBackWithOldTimes_data()
 {
     QTest::addColumn<QString>("folder");  // what goes away, relative to the scratch folder
@@ -132,29 +154,29 @@ void FolderChangeTest::folderBackWithOldTimes()
     QFETCH(QString, folder);
     QFETCH(bool, mountPoint);
     QFETCH(bool, sameFolder);
-    auto dir = makeScratchDir();
+    const QString root = dir->filePath("F");
     const QStringList tree{"F/a.png@2", "F/s/b.png@1"};
+    QVERIFY(QDir(root).removeRecursively());
     QVERIFY(makeTree(dir->path(), tree));
-    storeSearchFolder(dir->filePath("F"));
     const QStringList all = underFolder(dir->path(), {"F/a.png", "F/s/b.png"});
-    QCOMPARE(cachedPaths(), all);
+    PictureLibrary library;
+    QCOMPARE(picturePaths(*library.pictures(root)), all);
 
     const QString gone = dir->filePath(folder);
     const QString away = dir->filePath("away");
     QVERIFY(QDir().rename(gone, away));
     if (mountPoint)
         QVERIFY(makeTree(dir->path(), {folder + "/"}));
-    if (QFileInfo::exists(dir->filePath("F"))) // every time is old again
-        QVERIFY(setModifiedMs(dir->filePath("F"), fixtureBaseSeconds * 1000));
-    pathCacheLoadTime = loadedAt;
-    QVERIFY(!cachedPaths().contains(all[1]));
+    if (QFileInfo::exists(root)) // every time is old again
+        QVERIFY(setModifiedMs(root, fixtureBaseSeconds * 1000));
+    QVERIFY(!picturePaths(*library.pictures(root)).contains(all[1]));
 
     if (mountPoint)
         QVERIFY(QDir(gone).removeRecursively());
     if (sameFolder)
         QVERIFY(QDir().rename(away, gone));
     QVERIFY(makeTree(dir->path(), tree));
-    QCOMPARE(cachedPaths(), all);
+    QCOMPARE(picturePaths(*library.pictures(root)), all);
 }
 
 void FolderChangeTest::searchFolderReplaced_data()
@@ -162,7 +184,7 @@ void FolderChangeTest::searchFolderReplaced_data()
     QTest::addColumn<QString>("folder"); // relative to the scratch folder; "<empty>" for ""
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("another folder") << "G" << QStringList{"G/g.png"};
+    QTest::newRow("another folder") << "O" << QStringList{"O/o.png"};
     QTest::newRow("empty") << "<empty>" << QStringList{};
     QTest::newRow("missing") << "missing" << QStringList{};
     QTest::newRow("a file") << "F/a.png" << QStringList{};
@@ -172,48 +194,36 @@ void FolderChangeTest::searchFolderReplaced()
 {
     QFETCH(QString, folder);
     QFETCH(QStringList, expected);
-    auto dir = makeScratchDir();
-    QVERIFY(makeTree(dir->path(), {"F/a.png", "G/g.png"}));
-    storeSearchFolder(dir->filePath("F"));
-    QCOMPARE(cachedPaths(), QStringList{dir->filePath("F/a.png")});
+    PictureLibrary library;
+    QCOMPARE(library.pictures(dir->filePath("F"))->size(), 4);
 
-    storeSearchFolder(folder == "<empty>" ? QString() : dir->filePath(folder));
-    QStringList out{"kept"};
-    getPathCache(out);
-    QCOMPARE(out, QStringList{"kept"} + underFolder(dir->path(), expected));
-    QCOMPARE(pathCacheRoot, searchFolder());
-
-    // Built for this folder now, the cache stays as it is.
-    pathCacheLoadTime = loadedAt;
-    QCOMPARE(cachedPaths(), underFolder(dir->path(), expected));
-    QCOMPARE(pathCacheLoadTime, loadedAt);
+    const QString root = folder == "<empty>" ? QString() : dir->filePath(folder);
+    const auto replaced = library.pictures(root);
+    QCOMPARE(picturePaths(*replaced), underFolder(dir->path(), expected));
+    QCOMPARE(replaced->root(), root);
+    // Made for this folder now, the list stays as it is.
+    QCOMPARE(library.pictures(root), replaced);
 }
 
 void FolderChangeTest::backgroundLoad()
 {
-    auto dir = makeScratchDir();
-    QVERIFY(makeTree(dir->path(), {"F/a.png", "G/g.png"}));
-    PathCacheWork work;
+    PictureLibrary library;
+    PathCacheWork work(library);
     QCOMPARE(work.metaObject()->className(), "PathCacheWork");
 
-    storeSearchFolder(dir->filePath("F"));
-    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    storeSearchFolder(dir->filePath("O"));
     QVERIFY(QMetaObject::invokeMethod(&work, "loadCache"));
-    QCOMPARE(pathCache, QStringList{dir->filePath("F/a.png")});
-    QCOMPARE(pathCacheRoot, dir->filePath("F"));
-    QVERIFY(pathCacheLoadTime >= before);
+    const auto loaded = library.latest();
+    QCOMPARE(picturePaths(*loaded), QStringList{dir->filePath("O/o.png")});
 
-    // Same folder: nothing is done, even though the folder is newer than the cache.
-    pathCacheLoadTime = 0;
-    pathCache.append("marker");
+    // Same folder: nothing is done, even though the folder changed.
+    QVERIFY(apply("add O/new.png"));
     QVERIFY(QMetaObject::invokeMethod(&work, "loadCache"));
-    QCOMPARE(pathCache, (QStringList{dir->filePath("F/a.png"), "marker"}));
-    QCOMPARE(pathCacheLoadTime, Q_INT64_C(0));
+    QCOMPARE(library.latest(), loaded);
 
-    storeSearchFolder(dir->filePath("G"));
+    storeSearchFolder(dir->filePath("F/u"));
     QVERIFY(QMetaObject::invokeMethod(&work, "loadCache"));
-    QCOMPARE(pathCache, QStringList{dir->filePath("G/g.png")});
-    QCOMPARE(pathCacheRoot, dir->filePath("G"));
+    QCOMPARE(picturePaths(*library.latest()), QStringList{dir->filePath("F/u/c.png")});
 }
 
 QTEST_GUILESS_MAIN(FolderChangeTest)

@@ -1,10 +1,16 @@
-#include "app/Settings.h"
-#include "media/PathCache.h"
+#include "media/FolderReader.h"
+#include "media/ListFolder.h"
+#include "media/NamePatterns.h"
+#include "media/PictureWalk.h"
 #include "tests/common/MediaFixtures.h"
 #include "tests/common/TestDirs.h"
 
 #include <QDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Walks and listings of real folders made in a scratch folder.
 class PathCacheTest : public QObject
@@ -13,6 +19,7 @@ class PathCacheTest : public QObject
 private slots:
     void scanOrderAndFilters_data();
     void scanOrderAndFilters();
+    void scanUndecodableNames();
     void scanRefusesStartFolder_data();
     void scanRefusesStartFolder();
     void scanStartingInsideSystemFolder();
@@ -59,7 +66,36 @@ void PathCacheTest::scanOrderAndFilters_data()
     QTest::newRow("equal times by name")
         << QStringList{"F/b.png", "F/c.png", "F/a.png", "F/t/t.png", "F/s/s.png"}
         << QStringList{"F/a.png", "F/b.png", "F/c.png", "F/s/s.png", "F/t/t.png"};
+    // QString's order, not the UTF-8 bytes': U+1F600 before U+FF01.
+    QTest::newRow("equal times by name, beyond ASCII")
+        << QStringList{QString::fromUtf8("F/\xef\xbc\x81.png"),
+                       QString::fromUtf8("F/\xf0\x9f\x98\x80.png"),
+                       QString::fromUtf8("F/\xc3\xa9.png"), "F/z.png", "F/Z.png"}
+        << QStringList{"F/Z.png", "F/z.png", QString::fromUtf8("F/\xc3\xa9.png"),
+                       QString::fromUtf8("F/\xf0\x9f\x98\x80.png"),
+                       QString::fromUtf8("F/\xef\xbc\x81.png")};
     QTest::newRow("empty folder") << QStringList{"F/"} << QStringList{};
+}
+
+// Names that are not UTF-8 are taken as Qt decodes them: such a picture is listed by
+// its decoded path (which a phone cannot fetch), and such a folder cannot be entered.
+void PathCacheTest::scanUndecodableNames()
+{
+    auto dir = makeScratchDir();
+    QVERIFY(makeTree(dir->path(), {"F/"}));
+    const QByteArray folder = QFile::encodeName(dir->filePath("F"));
+    const auto touch = [](const QByteArray &path) {
+        return ::close(::open(path.constData(), O_WRONLY | O_CREAT, 0644)) == 0;
+    };
+    QCOMPARE(::mkdir((folder + "/d\xe9").constData(), 0755), 0);
+    QVERIFY(touch(folder + "/d\xe9/in.png"));
+    QVERIFY(touch(folder + "/caf\xe9.png"));
+
+    const QStringList paths = walkedPaths(dir->filePath("F"));
+    ::unlink(folder + "/d\xe9/in.png");
+    ::rmdir(folder + "/d\xe9");
+    ::unlink(folder + "/caf\xe9.png");
+    QCOMPARE(paths, QStringList{dir->filePath("F/caf") + QChar(0xfffd) + ".png"});
 }
 
 void PathCacheTest::scanOrderAndFilters()
@@ -69,9 +105,7 @@ void PathCacheTest::scanOrderAndFilters()
     auto dir = makeScratchDir();
     QVERIFY(makeTree(dir->path(), tree));
 
-    QStringList list{"kept"};
-    loadPathCache(list, dir->filePath("F"));
-    QCOMPARE(list, QStringList{"kept"} + underFolder(dir->path(), expected));
+    QCOMPARE(walkedPaths(dir->filePath("F")), underFolder(dir->path(), expected));
 }
 
 void PathCacheTest::scanRefusesStartFolder_data()
@@ -91,9 +125,7 @@ void PathCacheTest::scanRefusesStartFolder()
     auto dir = makeScratchDir();
     QVERIFY(makeTree(dir->path(), {"Holiday./h.png", "F/a.png"}));
 
-    QStringList list;
-    loadPathCache(list, start == "<empty>" ? QString() : dir->filePath(start));
-    QCOMPARE(list, QStringList());
+    QCOMPARE(walkedPaths(start == "<empty>" ? QString() : dir->filePath(start)), QStringList());
 }
 
 void PathCacheTest::scanStartingInsideSystemFolder()
@@ -103,9 +135,7 @@ void PathCacheTest::scanStartingInsideSystemFolder()
     QVERIFY(dir.isValid());
     QVERIFY(makeTree(dir.path(), {"own.png", "s/below.png"}));
 
-    QStringList list;
-    loadPathCache(list, dir.path() + "/");
-    QCOMPARE(list, QStringList{dir.filePath("own.png")});
+    QCOMPARE(walkedPaths(dir.path() + "/"), QStringList{dir.filePath("own.png")});
 }
 
 void PathCacheTest::descentRule_data()
@@ -141,7 +171,7 @@ void PathCacheTest::descentRule()
     QFETCH(QString, sub);
     QFETCH(QString, parent);
     QFETCH(bool, walked);
-    QCOMPARE(isScannableSubFolder(sub, parent), walked);
+    QCOMPARE(isScannableSubFolder(sub.toUtf8(), parent.toUtf8()), walked);
 }
 
 static QStringList describe(const QVector<PathItem> &items)
@@ -183,13 +213,13 @@ void PathCacheTest::listFolderOrderAndTypes()
         lines.append(
             QStringLiteral("%1 %2 %3/%4").arg(parts[0]).arg(ms).arg(dir->path(), parts[2]));
     }
-    QCOMPARE(describe(listFolder(dir->path() + "/" + folder)), lines);
+    QCOMPARE(describe(listFolder(dir->path() + "/" + folder, false)), lines);
 }
 
 void PathCacheTest::listFolderKeepsSystemFolders()
 {
     QStringList folders;
-    for (const PathItem &item : listFolder("/")) {
+    for (const PathItem &item : listFolder("/", false)) {
         if (item.type == Folder)
             folders.append(item.path);
     }
@@ -216,15 +246,14 @@ void PathCacheTest::modernPicturesSwitch()
     QVERIFY(
         makeTree(dir->path(), {"F/a.png@1", "F/b.heic@2", "F/c.HEIF@3", "F/d.avif@4", "F/e.webp@5",
                                "F/f.WEBP@6", "F/g.heics@7", "F/h.webm@8", "F/i.avif.txt@9"}));
-    storeModernPictures(modern);
 
-    QStringList walked;
-    loadPathCache(walked, dir->filePath("F"));
+    const std::atomic<bool> running{false};
+    const QStringList walked = picturePaths(
+        *walkPictures(dir->filePath("F"), pictureNameFilters(modern), FolderReader::read, running));
     QStringList listed;
-    for (const PathItem &item : listFolder(dir->filePath("F")))
+    for (const PathItem &item : listFolder(dir->filePath("F"), modern))
         listed.append(item.path);
-    const bool madeAhead = isPictureName(dir->filePath("F/b.heic"));
-    storeModernPictures(false);
+    const bool madeAhead = isPictureName(dir->filePath("F/b.heic"), modern);
     QCOMPARE(walked, underFolder(dir->path(), pictures));
     QCOMPARE(listed, underFolder(dir->path(), QStringList{"F/i.avif.txt"} + pictures));
     QCOMPARE(madeAhead, modern);

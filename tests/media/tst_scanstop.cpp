@@ -1,8 +1,8 @@
 #include "app/Settings.h"
-#include "media/FolderChange.h"
+#include "media/FolderReader.h"
 #include "media/MediaShutdown.h"
-#include "media/PathCache.h"
 #include "media/PathCacheWork.h"
+#include "media/PictureLibrary.h"
 #include "tests/common/MediaFixtures.h"
 #include "tests/common/TestDirs.h"
 
@@ -13,8 +13,8 @@
 #include <atomic>
 
 // Quitting while the picture walk is still reading a large tree: the walk stops at the
-// next folder instead of reading the rest. In a process of its own, because stopping
-// is for good.
+// next folder instead of reading the rest. In a process of its own, because the
+// thumbnail pool stops for good.
 class ScanStopTest : public QObject
 {
     Q_OBJECT
@@ -36,19 +36,21 @@ void ScanStopTest::quittingStopsTheWalk()
     QSemaphore reading;
     QSemaphore goOn;
     std::atomic<int> reads{0};
-    PathCacheWork work([&](const QString &folder, const QStringList &filters) {
-        ++reads;
-        reading.release();
-        goOn.acquire();
-        return FolderReader::read(folder, filters);
-    });
+    PictureLibrary library(
+        [&](const QByteArray &folder, const NameFilter &files, FolderListing &listing) {
+            ++reads;
+            reading.release();
+            goOn.acquire();
+            FolderReader::read(folder, files, listing);
+        });
+    PathCacheWork work(library);
     QThread cacheThread;
     work.moveToThread(&cacheThread);
     cacheThread.start();
     QMetaObject::invokeMethod(&work, "loadCache", Qt::QueuedConnection);
     QVERIFY(reading.tryAcquire(1, 10000));
 
-    stopMediaWork();
+    stopMediaWork(library);
     goOn.release(tree.size() + 1);
     cacheThread.quit();
     QVERIFY(cacheThread.wait(10000));
@@ -56,10 +58,9 @@ void ScanStopTest::quittingStopsTheWalk()
 
     // What was found is not taken for the folder's content, and a phone asking now
     // is not made to wait for a walk either.
-    QVERIFY(pathCacheRoot.isEmpty());
-    QStringList paths;
-    getPathCache(paths);
-    QVERIFY(paths.isEmpty());
+    QVERIFY(!library.latest()->isComplete());
+    QCOMPARE(library.pictures(searchFolder())->size(), 0);
+    QCOMPARE(reads.load(), 1);
 }
 
 QTEST_GUILESS_MAIN(ScanStopTest)

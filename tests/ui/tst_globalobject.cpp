@@ -5,6 +5,7 @@
 #include "client/ConnectionCount.h"
 #include "client/ServerConnection.h"
 #include "media/PathCacheWork.h"
+#include "media/PictureLibrary.h"
 #include "media/ThumbnailCache.h"
 #include "search/SearchLink.h"
 #include "tests/common/FileSizeLimit.h"
@@ -148,7 +149,8 @@ void GlobalObjectTest::modernPicturesSwitch()
     QVERIFY(makeTree(folder, {"a.png@1", "b.heic@2"}));
     storeSearchFolder(folder);
     QThread cacheThread;
-    PathCacheWork cacheWorker;
+    PictureLibrary pictures;
+    PathCacheWork cacheWorker(pictures);
     cacheWorker.moveToThread(&cacheThread);
     cacheThread.start();
     const auto stop = qScopeGuard([&cacheThread] {
@@ -156,11 +158,8 @@ void GlobalObjectTest::modernPicturesSwitch()
         cacheThread.wait();
     });
     ThumbnailCache thumbnails;
-    connectPictureSwitch(*object, cacheWorker, thumbnails);
-    const auto cached = [] {
-        QMutexLocker lock(&pathCacheMutex);
-        return pathCache;
-    };
+    connectPictureSwitch(*object, pictures, cacheWorker, thumbnails);
+    const auto cached = [&pictures] { return picturePaths(*pictures.latest()); };
     QVERIFY(QMetaObject::invokeMethod(&cacheWorker, "loadCache", Qt::BlockingQueuedConnection));
     QCOMPARE(cached(), QStringList{folder + "/a.png"});
     const ThumbnailKey made{folder + "/b.heic", 1, 1};
@@ -391,7 +390,8 @@ void GlobalObjectTest::busyMediaPortIsAProblem()
     const int configuredPort = mediaPort;
     mediaPort = other.serverPort();
     SearchLink searchLink;
-    ServerConnection listener(PhoneServices{searchLink});
+    PictureLibrary pictures;
+    ServerConnection listener(PhoneServices{pictures, searchLink});
     connectPhones(listener, *object);
     QVERIFY(!listener.startListening());
     mediaPort = configuredPort;
@@ -405,7 +405,8 @@ void GlobalObjectTest::busyMediaPortIsAProblem()
 void GlobalObjectTest::tooManyPhonesIsAProblemUntilOneGetsIn()
 {
     SearchLink searchLink;
-    ServerConnection listener(PhoneServices{searchLink});
+    PictureLibrary pictures;
+    ServerConnection listener(PhoneServices{pictures, searchLink});
     connectPhones(listener, *object);
     emit listener.sigTooManyPhones(850);
     QCOMPARE(object->problems(), QStringList("Too many phones connected (limit 850)"));
