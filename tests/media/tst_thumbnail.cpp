@@ -9,6 +9,9 @@
 #include <QImageReader>
 #include <QtTest>
 
+#include <cmath>
+#include <random>
+
 // Thumbnails of real picture files, and the cache that keeps them.
 class ThumbnailTest : public QObject
 {
@@ -19,6 +22,8 @@ private slots:
     void sizes();
     void pixelFormats_data();
     void pixelFormats();
+    void keptExactly_data();
+    void keptExactly();
     void exifOrientation_data();
     void exifOrientation();
     void gifByItsOwnReader();
@@ -204,6 +209,57 @@ void ThumbnailTest::pixelFormats()
         QVERIFY2(qBlue(fading) > 200 && qGreen(fading) < 16,
                  qPrintable(QString::number(fading, 16)));
     }
+}
+
+// A picture with something for every PNG row filter, in equal bands from the top: smooth
+// shading with a little grain, the same under a fine checker pattern and, as the third
+// band, plain noise.
+static QImage detailedPicture(const QSize &size, QImage::Format format, int bands = 3)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> grain(-3, 3);
+    std::uniform_int_distribution<int> noise(0, 255);
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        const int band = bands * y / size.height();
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int checker = band == 1 ? ((x / 2 + y / 2) % 2 ? 20 : -20) : 0;
+            const auto channel = [&](double smooth) {
+                return band == 2 ? noise(random)
+                                 : qBound(0, int(smooth) + checker + grain(random), 255);
+            };
+            line[x] = qRgba(channel(128 + 100 * std::sin(x / 37.0)),
+                            channel(128 + 100 * std::cos(y / 23.0)), channel((x * y / 97) % 256),
+                            channel(200 - 50 * std::sin((x + y) / 51.0)));
+        }
+    }
+    return image.convertToFormat(format);
+}
+
+// Pictures small enough to keep their size come back exactly as they were, in each of
+// the three kinds of PNG written, on content that makes every row filter win somewhere.
+void ThumbnailTest::keptExactly_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+
+    QTest::newRow("grey") << QImage::Format_Grayscale8;
+    QTest::newRow("colour") << QImage::Format_RGB32;
+    QTest::newRow("colour and transparency") << QImage::Format_ARGB32;
+}
+
+void ThumbnailTest::keptExactly()
+{
+    QFETCH(QImage::Format, format);
+    auto dir = makeScratchDir();
+    const QString path = dir->filePath("detailed.png");
+    const QImage original = detailedPicture(QSize(301, 200), format);
+    QVERIFY(original.save(path, "PNG"));
+
+    QByteArray bytes;
+    QVERIFY(ImageUtils::loadThumbnail(path, bytes, false));
+    const QImage thumbnail = QImage::fromData(bytes, "PNG");
+    QCOMPARE(thumbnail.convertToFormat(format), original);
 }
 
 // Puts an EXIF block holding only the given orientation right after the JPEG's SOI marker.
