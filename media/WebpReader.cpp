@@ -64,10 +64,10 @@ QImage WebpReader::read(const QSize &atLeast) const
 }
 
 // libwebp scales while it decodes, averaging the area each output pixel covers, and
-// writes straight into the image. Shrinking a side to less than three quarters, it
-// leaves out the deblocking filter and the smooth chroma upsampling by itself: they
-// could not show in the result. Most of the time then goes to reading the coefficients,
-// on the calling thread; the decoder's own second thread rebuilds and scales the pixels
+// writes straight into the image. Scaling, it leaves out the smooth chroma upsampling
+// by itself, and shrinking to less than three quarters the deblocking filter too: neither
+// could show in the result. Most of the time then goes to reading the coefficients, on
+// the calling thread; the decoder's own second thread rebuilds and scales the pixels
 // meanwhile, as libvips has it do for its thumbnails.
 QImage WebpReader::readStill(const QSize &size) const
 {
