@@ -3,6 +3,8 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -19,15 +21,17 @@ enum Filter : uchar
     Paeth = 4
 };
 
-uchar paethPredictor(int left, int above, int aboveLeft)
+// Of left, above and aboveLeft, the one nearest to left + above - aboveLeft; ties go to
+// left, then above. Worked out in 16 bits and without branches, so that the compiler
+// filters eight bytes of a row at a time.
+inline int16_t paethPredictor(int16_t left, int16_t above, int16_t aboveLeft)
 {
-    const int estimate = left + above - aboveLeft;
-    const int toLeft = std::abs(estimate - left);
-    const int toAbove = std::abs(estimate - above);
-    const int toAboveLeft = std::abs(estimate - aboveLeft);
-    if (toLeft <= toAbove && toLeft <= toAboveLeft)
-        return uchar(left);
-    return uchar(toAbove <= toAboveLeft ? above : aboveLeft);
+    const auto distance = [](int difference) { return int16_t(std::abs(int16_t(difference))); };
+    const int16_t toLeft = distance(above - aboveLeft);
+    const int16_t toAbove = distance(left - aboveLeft);
+    const int16_t toAboveLeft = distance(left + above - 2 * aboveLeft);
+    const int16_t nearer = toAbove <= toAboveLeft ? above : aboveLeft;
+    return toLeft <= toAbove && toLeft <= toAboveLeft ? left : nearer;
 }
 
 template <Filter filter> int predict(int left, int up, int upLeft)
@@ -47,18 +51,22 @@ template <Filter filter> int predict(int left, int up, int upLeft)
 }
 
 // Writes row filtered with filter into out; returns the sum of the filtered bytes
-// taken as signed values, the measure of how well the filter did.
+// taken as signed values, the measure of how well the filter did. The first pixel has
+// nothing on its left; the loop over the rest has no branch.
 template <Filter filter>
 unsigned filterRow(const uchar *row, const uchar *above, int length, int bpp, uchar *out)
 {
     unsigned cost = 0;
-    for (int i = 0; i < length; ++i) {
-        const int left = i >= bpp ? row[i - bpp] : 0;
-        const int upLeft = i >= bpp ? above[i - bpp] : 0;
+    const auto put = [&](int i, int left, int upLeft) {
         const uchar value = uchar(row[i] - predict<filter>(left, above[i], upLeft));
         out[i] = value;
         cost += unsigned(std::abs(int(static_cast<signed char>(value))));
-    }
+    };
+    const int first = std::min(bpp, length);
+    for (int i = 0; i < first; ++i)
+        put(i, 0, 0);
+    for (int i = first; i < length; ++i)
+        put(i, row[i - bpp], above[i - bpp]);
     return cost;
 }
 

@@ -64,7 +64,11 @@ QImage WebpReader::read(const QSize &atLeast) const
 }
 
 // libwebp scales while it decodes, averaging the area each output pixel covers, and
-// writes straight into the image.
+// writes straight into the image. Scaling, it leaves out the smooth chroma upsampling
+// by itself, and shrinking to less than three quarters the deblocking filter too: neither
+// could show in the result. Most of the time then goes to reading the coefficients, on
+// the calling thread; the decoder's own second thread rebuilds and scales the pixels
+// meanwhile, as libvips has it do for its thumbnails.
 QImage WebpReader::readStill(const QSize &size) const
 {
     const bool alpha = features.has_alpha;
@@ -75,6 +79,7 @@ QImage WebpReader::readStill(const QSize &size) const
     config.options.use_scaling = size != storedSize();
     config.options.scaled_width = size.width();
     config.options.scaled_height = size.height();
+    config.options.use_threads = 1;
     config.output.colorspace = alpha ? MODE_rgbA : MODE_RGB;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = image.bits();

@@ -13,7 +13,8 @@
 // (libheif-examples), avifenc (libavif-bin) and cwebp (webp), under $TOLLIVAR_BENCH_DIR
 // (default ~/.cache/tollivar-bench-modern; never under /tmp, which the picture walk
 // skips); use another one for another set of photos. vipsthumbnail comes with
-// libvips-tools. Set TOLLIVAR_BENCH_PROGRAM=/path/to/tollivar to measure another build.
+// libvips-tools. Set TOLLIVAR_BENCH_PROGRAM=/path/to/tollivar to measure another build,
+// TOLLIVAR_BENCH_FORMATS=webp (or heic,avif, ...) to measure only some formats.
 
 #include "BenchPhone.h"
 #include "BenchPhotos.h"
@@ -225,8 +226,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot start the server\n");
         return 1;
     }
+    const QStringList chosen =
+        qEnvironmentVariable("TOLLIVAR_BENCH_FORMATS", "heic,avif,webp").split(',');
     bool ok = true;
-    for (const Format &format : formats)
-        ok = benchFormat(format, work, server.port(), sources, pairs) && ok;
+    for (const Format &format : formats) {
+        if (chosen.contains(format.suffix))
+            ok = benchFormat(format, work, server.port(), sources, pairs) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -9,6 +9,11 @@
 #include <QImageReader>
 #include <QtTest>
 
+#include <webp/decode.h>
+
+#include <cmath>
+#include <random>
+
 // Thumbnails of real picture files, and the cache that keeps them.
 class ThumbnailTest : public QObject
 {
@@ -19,11 +24,15 @@ private slots:
     void sizes();
     void pixelFormats_data();
     void pixelFormats();
+    void keptExactly_data();
+    void keptExactly();
     void exifOrientation_data();
     void exifOrientation();
     void gifByItsOwnReader();
     void modernFormats_data();
     void modernFormats();
+    void webpLikeWholeDecode_data();
+    void webpLikeWholeDecode();
     void embeddedHeifThumbnail_data();
     void embeddedHeifThumbnail();
     void notAPicture_data();
@@ -206,6 +215,57 @@ void ThumbnailTest::pixelFormats()
     }
 }
 
+// A picture with something for every PNG row filter, in equal bands from the top: smooth
+// shading with a little grain, the same under a fine checker pattern and, as the third
+// band, plain noise.
+static QImage detailedPicture(const QSize &size, QImage::Format format, int bands = 3)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> grain(-3, 3);
+    std::uniform_int_distribution<int> noise(0, 255);
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        const int band = bands * y / size.height();
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int checker = band == 1 ? ((x / 2 + y / 2) % 2 ? 20 : -20) : 0;
+            const auto channel = [&](double smooth) {
+                return band == 2 ? noise(random)
+                                 : qBound(0, int(smooth) + checker + grain(random), 255);
+            };
+            line[x] = qRgba(channel(128 + 100 * std::sin(x / 37.0)),
+                            channel(128 + 100 * std::cos(y / 23.0)), channel((x * y / 97) % 256),
+                            channel(200 - 50 * std::sin((x + y) / 51.0)));
+        }
+    }
+    return image.convertToFormat(format);
+}
+
+// Pictures small enough to keep their size come back exactly as they were, in each of
+// the three kinds of PNG written, on content that makes every row filter win somewhere.
+void ThumbnailTest::keptExactly_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+
+    QTest::newRow("grey") << QImage::Format_Grayscale8;
+    QTest::newRow("colour") << QImage::Format_RGB32;
+    QTest::newRow("colour and transparency") << QImage::Format_ARGB32;
+}
+
+void ThumbnailTest::keptExactly()
+{
+    QFETCH(QImage::Format, format);
+    auto dir = makeScratchDir();
+    const QString path = dir->filePath("detailed.png");
+    const QImage original = detailedPicture(QSize(301, 200), format);
+    QVERIFY(original.save(path, "PNG"));
+
+    QByteArray bytes;
+    QVERIFY(ImageUtils::loadThumbnail(path, bytes, false));
+    const QImage thumbnail = QImage::fromData(bytes, "PNG");
+    QCOMPARE(thumbnail.convertToFormat(format), original);
+}
+
 // Puts an EXIF block holding only the given orientation right after the JPEG's SOI marker.
 static QByteArray withOrientation(const QByteArray &jpeg, quint16 orientation)
 {
@@ -371,6 +431,69 @@ void ThumbnailTest::modernFormats()
         QCOMPARE(qAlpha(thumbnail.pixel(halfCentre(expected, "left"))), 255);
         QVERIFY(qAbs(qAlpha(thumbnail.pixel(halfCentre(expected, "right"))) - 128) < 8);
     }
+}
+
+// Peak signal-to-noise ratio of b against a, both of one size, over their RGB channels.
+static double psnr(const QImage &a, const QImage &b)
+{
+    const QImage first = a.convertToFormat(QImage::Format_RGB888);
+    const QImage second = b.convertToFormat(QImage::Format_RGB888);
+    double squares = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        const uchar *one = first.constScanLine(y);
+        const uchar *other = second.constScanLine(y);
+        for (int i = 0; i < first.width() * 3; ++i)
+            squares += double(one[i] - other[i]) * (one[i] - other[i]);
+    }
+    const double mean = squares / (first.width() * first.height() * 3.0);
+    return 10 * std::log10(255.0 * 255.0 / std::max(mean, 1e-9));
+}
+
+// A WebP picture decoded already shrunk leaves out what could not show at thumbnail
+// size (the deblocking filter, smooth chroma upsampling): its thumbnail stays as close
+// to the whole picture decoded at full quality, turned and then shrunk by averaging, as
+// a well-made thumbnail is, at least 35 dB. Sampling instead of averaging shows the fine
+// checker pattern of the lower half and falls far below.
+void ThumbnailTest::webpLikeWholeDecode_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("expected");
+
+    QTest::newRow("shrunk a lot") << QSize(2000, 1500) << 1 << QSize(512, 384);
+    QTest::newRow("shrunk a little, filtered") << QSize(600, 450) << 1 << QSize(512, 384);
+    QTest::newRow("turned right") << QSize(2000, 1500) << 6 << QSize(384, 512);
+    QTest::newRow("small kept") << QSize(400, 300) << 1 << QSize(400, 300);
+}
+
+void ThumbnailTest::webpLikeWholeDecode()
+{
+    QFETCH(QSize, stored);
+    QFETCH(int, orientation);
+    QFETCH(QSize, expected);
+    const QByteArray content =
+        encodeWebp(detailedPicture(stored, QImage::Format_RGB32, 2), orientation);
+    QVERIFY(!content.isEmpty());
+    auto dir = makeScratchDir();
+    const QString path = dir->filePath("detailed.webp");
+    QVERIFY(writeFile(path, content));
+
+    QByteArray bytes;
+    QVERIFY(ImageUtils::loadThumbnail(path, bytes, true));
+    const QImage thumbnail = QImage::fromData(bytes, "PNG");
+    QCOMPARE(thumbnail.size(), expected);
+
+    int width = 0;
+    int height = 0;
+    uint8_t *rgb = WebPDecodeRGB(reinterpret_cast<const uint8_t *>(content.constData()),
+                                 size_t(content.size()), &width, &height);
+    QVERIFY(rgb);
+    const QImage decoded = QImage(rgb, width, height, width * 3, QImage::Format_RGB888).copy();
+    WebPFree(rgb);
+    const QImage whole = decoded.transformed(QTransform().rotate(orientation == 6 ? 90 : 0))
+                             .scaled(expected, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double closeness = psnr(whole, thumbnail);
+    QVERIFY2(closeness >= 35, qPrintable(QStringLiteral("%1 dB").arg(closeness)));
 }
 
 // A thumbnail stored in a HEIF file (here all green) serves when it is at least as large
