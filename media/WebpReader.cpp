@@ -68,27 +68,38 @@ QImage WebpReader::read(const QSize &atLeast) const
 // by itself, and shrinking to less than three quarters the deblocking filter too: neither
 // could show in the result. Most of the time then goes to reading the coefficients, on
 // the calling thread; the decoder's own second thread rebuilds and scales the pixels
-// meanwhile, as libvips has it do for its thumbnails.
+// meanwhile, as libvips has it do for its thumbnails. Where no thread can be started,
+// the calling thread does it all.
 QImage WebpReader::readStill(const QSize &size) const
 {
     const bool alpha = features.has_alpha;
     QImage image(size, alpha ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGB888);
-    WebPDecoderConfig config;
-    if (image.isNull() || !WebPInitDecoderConfig(&config))
+    if (image.isNull())
         return QImage();
-    config.options.use_scaling = size != storedSize();
-    config.options.scaled_width = size.width();
-    config.options.scaled_height = size.height();
-    config.options.use_threads = 1;
-    config.output.colorspace = alpha ? MODE_rgbA : MODE_RGB;
+    const VP8StatusCode status = decodeInto(image, true);
+    if (status == VP8_STATUS_OK ||
+        (status == VP8_STATUS_OUT_OF_MEMORY && decodeInto(image, false) == VP8_STATUS_OK))
+        return image;
+    return QImage();
+}
+
+VP8StatusCode WebpReader::decodeInto(QImage &image, bool twoThreads) const
+{
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config))
+        return VP8_STATUS_INVALID_PARAM;
+    config.options.use_scaling = image.size() != storedSize();
+    config.options.scaled_width = image.width();
+    config.options.scaled_height = image.height();
+    config.options.use_threads = twoThreads;
+    config.output.colorspace = image.hasAlphaChannel() ? MODE_rgbA : MODE_RGB;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = image.bits();
     config.output.u.RGBA.stride = image.bytesPerLine();
     config.output.u.RGBA.size = size_t(image.sizeInBytes());
-    const bool decoded =
-        WebPDecode(bytesOf(content), size_t(content.size()), &config) == VP8_STATUS_OK;
+    const VP8StatusCode status = WebPDecode(bytesOf(content), size_t(content.size()), &config);
     WebPFreeDecBuffer(&config.output);
-    return decoded ? image : QImage();
+    return status;
 }
 
 QImage WebpReader::readFirstFrame() const

@@ -31,6 +31,8 @@ public:
 private:
     void readOrientation();
     QImage readStill(const QSize &size) const;
+    // Decodes the still picture at the image's size into it.
+    VP8StatusCode decodeInto(QImage &image, bool twoThreads) const;
     QImage readFirstFrame() const;
 
     const QByteArray &content;
