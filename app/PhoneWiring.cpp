@@ -1,6 +1,6 @@
 #include "app/PhoneWiring.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "client/ServerConnection.h"
 #include "ui/MyGlobalObject.h"
 

@@ -1,8 +1,8 @@
 #include "client/AccessControl.h"
 
-#include "app/PasswordMask.h"
-#include "app/Settings.h"
-#include "app/ThreadId.h"
+#include "base/PasswordMask.h"
+#include "base/Settings.h"
+#include "base/ThreadId.h"
 #include "client/ClientDataHandler.h"
 #include "client/CommandTable.h"
 #include "client/MessageType.h"

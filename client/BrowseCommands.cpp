@@ -1,7 +1,7 @@
 #include "client/BrowseCommands.h"
 
-#include "app/Settings.h"
-#include "app/ThreadId.h"
+#include "base/Settings.h"
+#include "base/ThreadId.h"
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
 #include "media/ListFolder.h"
@@ -150,7 +150,8 @@ void getPathListStart(ClientDataHandler &handler)
         qDebug() << "ClientConnection::onReadReady " << threadId()
                  << " PC_GET_PATH_LIST_START: path " << folder;
         const std::optional<QString> checked = sharedPath(folder, root);
-        handler.pendingItems = checked ? listFolder(*checked, modernPictures()) : QVector<PathItem>();
+        handler.pendingItems =
+            checked ? listFolder(*checked, modernPictures()) : QVector<PathItem>();
         handler.pendingFolder = root;
     } else if (handler.pendingFolder != root) {
         // Listed in another shared folder than the current one: the phone starts again.

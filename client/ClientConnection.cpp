@@ -1,6 +1,6 @@
 #include "client/ClientConnection.h"
 
-#include "app/ThreadId.h"
+#include "base/ThreadId.h"
 #include "client/ClientDataHandler.h"
 #include "client/ConnectionCount.h"
 #include "client/TlsStream.h"

@@ -1,6 +1,6 @@
 #include "client/ClientDataHandler.h"
 
-#include "app/ThreadId.h"
+#include "base/ThreadId.h"
 #include "client/AccessControl.h"
 #include "client/CommandTable.h"
 #include "client/ConnectionStop.h"

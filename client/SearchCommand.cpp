@@ -1,7 +1,7 @@
 #include "client/SearchCommand.h"
 
-#include "app/Settings.h"
-#include "app/ThreadId.h"
+#include "base/Settings.h"
+#include "base/ThreadId.h"
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
 #include "search/HitFilter.h"

@@ -1,6 +1,6 @@
 #include "client/ServerConnection.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "client/ClientConnection.h"
 #include "client/DescriptorLimit.h"
 #include "client/ListenSocket.h"

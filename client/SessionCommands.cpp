@@ -1,6 +1,6 @@
 #include "client/SessionCommands.h"
 
-#include "app/ThreadId.h"
+#include "base/ThreadId.h"
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
 #include "discovery/IdentityRecord.h"

@@ -1,7 +1,7 @@
 #include "discovery/AdvertisingThread.h"
 
-#include "app/Settings.h"
-#include "app/ThreadId.h"
+#include "base/Settings.h"
+#include "base/ThreadId.h"
 #include "discovery/AnnouncementInterfaces.h"
 #include "discovery/IdentityRecord.h"
 

@@ -1,6 +1,6 @@
 #include "discovery/IdentityRecord.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 #include <QSysInfo>
 

@@ -1,6 +1,6 @@
 #include "media/PathCacheWork.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "media/PictureLibrary.h"
 
 void PathCacheWork::loadCache()

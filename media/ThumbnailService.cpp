@@ -1,6 +1,6 @@
 #include "media/ThumbnailService.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "media/ImageUtils.h"
 #include "media/ServedFile.h"
 

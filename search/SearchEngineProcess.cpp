@@ -1,6 +1,6 @@
 #include "search/SearchEngineProcess.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "search/EngineKey.h"
 
 #include <QDeadlineTimer>
@@ -73,8 +73,7 @@ QString SearchEngineProcess::javaProgram(const QString &configuredJavaPath)
 QStringList SearchEngineProcess::arguments(const QString &folder, int port)
 {
     const QString language = searchLang.isEmpty() ? QStringLiteral("eng") : searchLang;
-    return {heapLimit, "-jar",   appDir + "/kesto.jar",
-            folder,    language, QString::number(port)};
+    return {heapLimit, "-jar", appDir + "/kesto.jar", folder, language, QString::number(port)};
 }
 
 qint64 SearchEngineProcess::processId() const

@@ -1,6 +1,6 @@
 #include "search/SearchWork.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "search/HitFilter.h"
 #include "search/SearchExchange.h"
 #include "search/SearchLink.h"

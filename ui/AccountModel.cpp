@@ -1,7 +1,7 @@
 #include "ui/AccountModel.h"
 
-#include "app/ConfigFile.h"
-#include "app/Settings.h"
+#include "base/ConfigFile.h"
+#include "base/Settings.h"
 #include "ui/PasswordGenerator.h"
 
 #include <QDebug>

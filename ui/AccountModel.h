@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WhiteList.h"
+#include "base/WhiteList.h"
 
 #include <QAbstractListModel>
 #include <QStringList>

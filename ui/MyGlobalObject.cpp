@@ -1,8 +1,8 @@
 #include "ui/MyGlobalObject.h"
 
-#include "app/CertificateFiles.h"
-#include "app/ConfigFile.h"
-#include "app/Settings.h"
+#include "base/ConfigFile.h"
+#include "base/Settings.h"
+#include "client/CertificateFiles.h"
 #include "client/ConnectionCount.h"
 #include "ui/CertificateFingerprint.h"
 #include "ui/LanAddresses.h"

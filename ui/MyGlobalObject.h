@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AutostartEntry.h"
 #include "discovery/AdvertisingThread.h"
 #include "ui/AccountModel.h"
+#include "ui/AutostartEntry.h"
 #include "ui/ClientModel.h"
 #include "ui/RefusedLoginModel.h"
 #include "ui/SearchResultModel.h"

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "tests/common/CommandRun.h"
 #include "tests/common/DesktopEntryCheck.h"
 #include "tests/common/TestDirs.h"

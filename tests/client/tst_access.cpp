@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "client/AccessControl.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"

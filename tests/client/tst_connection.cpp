@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "client/ClientDataHandler.h"
 #include "client/PeerAddress.h"
 #include "search/SearchLink.h"

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "client/DescriptorLimit.h"
 #include "tests/common/LoopbackSocket.h"
 #include "tests/common/MessageLog.h"

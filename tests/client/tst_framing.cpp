@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "client/ClientDataHandler.h"
 #include "discovery/IdentityRecord.h"
 #include "tests/common/MediaFixtures.h"

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"
 #include "tests/common/PhoneServer.h"

@@ -1,6 +1,6 @@
 #include "tests/common/PhoneServer.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "tests/common/TestDirs.h"
 
 ConnectionTimings PhoneServer::quickTimings()

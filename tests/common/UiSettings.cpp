@@ -1,7 +1,7 @@
 #include "tests/common/UiSettings.h"
 
-#include "app/ConfigFile.h"
-#include "app/Settings.h"
+#include "base/ConfigFile.h"
+#include "base/Settings.h"
 
 void prepareUiSettings(const QString &scratchFolder)
 {

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "discovery/AdvertisingThread.h"
 #include "discovery/IdentityRecord.h"
 #include "tests/common/MessageLog.h"

@@ -1,6 +1,6 @@
 #include "FuzzSession.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "media/FolderReader.h"
 #include "media/PathCacheWork.h"
 #include "media/PictureLibrary.h"

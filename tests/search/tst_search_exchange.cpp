@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "search/SearchExchange.h"
 #include "search/SearchLink.h"
 #include "search/SearchWork.h"

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "search/EngineKey.h"
 #include "search/RelaunchBackoff.h"
 #include "search/SearchEngineProcess.h"

@@ -1,6 +1,6 @@
-#include "app/ConfigFile.h"
 #include "app/PhoneWiring.h"
-#include "app/Settings.h"
+#include "base/ConfigFile.h"
+#include "base/Settings.h"
 #include "client/AccessControl.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/MessageLog.h"

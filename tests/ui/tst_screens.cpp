@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"

@@ -1,8 +1,8 @@
-#include "app/AutostartEntry.h"
 #include "tests/common/DesktopEntryCheck.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"
 #include "tests/common/UiSettings.h"
+#include "ui/AutostartEntry.h"
 #include "ui/MyGlobalObject.h"
 #include "ui/Resources.h"
 

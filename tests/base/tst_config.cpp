@@ -1,6 +1,6 @@
-#include "app/ConfigFile.h"
-#include "app/DeviceId.h"
-#include "app/Settings.h"
+#include "base/ConfigFile.h"
+#include "base/DeviceId.h"
+#include "base/Settings.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/TestDirs.h"
 

@@ -1,8 +1,8 @@
-#include "app/ConfigFile.h"
+#include "base/ConfigFile.h"
 
-#include "app/DeviceId.h"
-#include "app/PasswordMask.h"
-#include "app/Settings.h"
+#include "base/DeviceId.h"
+#include "base/PasswordMask.h"
+#include "base/Settings.h"
 
 #include <QDebug>
 #include <QFile>

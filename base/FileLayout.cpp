@@ -1,6 +1,6 @@
-#include "app/FileLayout.h"
+#include "base/FileLayout.h"
 
-#include "app/PrivateFolder.h"
+#include "base/PrivateFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

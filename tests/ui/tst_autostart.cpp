@@ -1,6 +1,6 @@
-#include "app/AutostartEntry.h"
 #include "tests/common/DesktopEntryCheck.h"
 #include "tests/common/TestDirs.h"
+#include "ui/AutostartEntry.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "app/DeviceId.h"
+#include "base/DeviceId.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "app/WhiteList.h"
+#include "base/WhiteList.h"
 
 #include <QMutexLocker>
 

@@ -1,4 +1,4 @@
-#include "app/ThreadId.h"
+#include "base/ThreadId.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "app/ConfigFile.h"
-#include "app/FileLayout.h"
-#include "app/Settings.h"
+#include "base/ConfigFile.h"
+#include "base/FileLayout.h"
+#include "base/Settings.h"
 #include "tests/common/TestDirs.h"
 
 #include <QDir>

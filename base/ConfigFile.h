@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/FileLayout.h"
-#include "app/WhiteList.h"
+#include "base/FileLayout.h"
+#include "base/WhiteList.h"
 
 #include <QString>
 

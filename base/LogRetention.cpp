@@ -1,4 +1,4 @@
-#include "app/LogRetention.h"
+#include "base/LogRetention.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "app/CertificateFiles.h"
-#include "app/CertificateMaker.h"
+#include "client/CertificateFiles.h"
+#include "client/CertificateMaker.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"
 

@@ -1,5 +1,5 @@
-#include "app/FileLayout.h"
-#include "app/LogHandler.h"
+#include "base/FileLayout.h"
+#include "base/LogHandler.h"
 #include "tests/common/TestDirs.h"
 
 #include <QDir>

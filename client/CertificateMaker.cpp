@@ -1,7 +1,7 @@
-#include "app/CertificateMaker.h"
+#include "client/CertificateMaker.h"
 
-#include "app/CertificateFiles.h"
-#include "app/PrivateFolder.h"
+#include "base/PrivateFolder.h"
+#include "client/CertificateFiles.h"
 
 #include <QDebug>
 #include <QFile>

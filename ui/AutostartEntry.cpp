@@ -1,4 +1,4 @@
-#include "app/AutostartEntry.h"
+#include "ui/AutostartEntry.h"
 
 #include <QDebug>
 #include <QDir>

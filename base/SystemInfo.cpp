@@ -1,7 +1,7 @@
-#include "app/SystemInfo.h"
+#include "base/SystemInfo.h"
 
-#include "app/PasswordMask.h"
-#include "app/Settings.h"
+#include "base/PasswordMask.h"
+#include "base/Settings.h"
 
 #include <QDebug>
 #include <QSysInfo>
