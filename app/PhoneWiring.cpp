@@ -1,11 +1,25 @@
 #include "app/PhoneWiring.h"
 
 #include "base/Settings.h"
+#include "client/ConnectionCount.h"
 #include "client/ServerConnection.h"
 #include "ui/MyGlobalObject.h"
 
-void connectPhones(ServerConnection &phoneListener, MyGlobalObject &global)
+namespace {
+
+// For as long as the listener lives.
+void countListedPhones(ClientModel &clients, ConnectionCount &count, QObject &listener)
 {
+    const auto follow = [&clients, &count] { count.store(clients.rowCount()); };
+    QObject::connect(&clients, &QAbstractItemModel::rowsInserted, &listener, follow);
+    QObject::connect(&clients, &QAbstractItemModel::rowsRemoved, &listener, follow);
+}
+
+} // namespace
+
+void connectPhones(ServerConnection &phoneListener, MyGlobalObject &global, ConnectionCount &count)
+{
+    countListedPhones(*global.clientModel(), count, phoneListener);
     QObject::connect(&phoneListener, &ServerConnection::sigConnected, &global,
                      &MyGlobalObject::onClientConnected);
     QObject::connect(&phoneListener, &ServerConnection::sigDisConnected, &global,

@@ -13,7 +13,6 @@ void connectPictureSwitch(MyGlobalObject &global, PictureLibrary &library,
                      [&global, &library, &cacheWorker, &thumbnails] {
                          library.setPictureNames(pictureNameFilters(global.modernPictures()));
                          thumbnails.clear();
-                         QMetaObject::invokeMethod(&cacheWorker, "loadCache",
-                                                   Qt::QueuedConnection);
+                         QMetaObject::invokeMethod(&cacheWorker, "loadCache", Qt::QueuedConnection);
                      });
 }

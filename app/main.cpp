@@ -10,14 +10,18 @@
 #include "base/Settings.h"
 #include "base/SystemInfo.h"
 #include "client/CertificateMaker.h"
+#include "client/ConnectionCount.h"
 #include "client/DescriptorLimit.h"
 #include "client/ServerConnection.h"
 #include "discovery/AdvertisingThread.h"
+#include "media/ImageUtils.h"
 #include "media/MediaShutdown.h"
 #include "media/NamePatterns.h"
 #include "media/PathCacheWork.h"
 #include "media/PictureLibrary.h"
+#include "media/ServedFile.h"
 #include "media/ThumbnailCache.h"
+#include "media/ThumbnailService.h"
 #include "search/SearchEngineProcess.h"
 #include "search/SearchLink.h"
 #include "search/SearchWork.h"
@@ -134,11 +138,11 @@ void quitAndWait(QThread *thread)
 }
 
 void startCacheWorker(QCoreApplication &app, PathCacheWork &cacheWorker, QThread *cacheThread,
-                      PictureLibrary &pictures)
+                      PictureLibrary &pictures, ThumbnailService &thumbnails)
 {
     startWorkerThread(&cacheWorker, cacheThread);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [cacheThread, &pictures] {
-        stopMediaWork(pictures);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [cacheThread, &pictures, &thumbnails] {
+        stopMediaWork(pictures, thumbnails);
         quitAndWait(cacheThread);
     });
     QMetaObject::invokeMethod(&cacheWorker, "loadCache", Qt::QueuedConnection);
@@ -198,7 +202,7 @@ void exitWhenScreenFails(QQmlApplicationEngine &engine, QCoreApplication &app)
 }
 
 void connectWindow(MyGlobalObject *global, PictureLibrary &pictures, PathCacheWork &cacheWorker,
-                   SearchWork &searchWorker)
+                   ThumbnailCache &thumbnailCache, SearchWork &searchWorker)
 {
     QObject::connect(global, &MyGlobalObject::searchFolderChanged, &cacheWorker,
                      &PathCacheWork::loadCache, Qt::QueuedConnection);
@@ -257,13 +261,19 @@ int main(int argc, char *argv[])
     SearchLink searchLink;
     PictureLibrary pictures;
     pictures.setPictureNames(pictureNameFilters(modernPictures()));
+    ThumbnailCache thumbnailCache;
+    // One pool thread for every core but one.
+    ThumbnailService thumbnails(
+        thumbnailCache, QThread::idealThreadCount() - 1,
+        [](const ServedFile &file) { return ImageUtils::makeThumbnail(file, modernPictures()); });
+    ConnectionCount connectionCount;
     // The threads outlive their workers; the quit handlers have ended them all before
     // the event loop returns.
     QThread cacheThread;
     QThread searchThread;
     QThread engineThread;
     PathCacheWork cacheWorker(pictures);
-    startCacheWorker(*app, cacheWorker, &cacheThread, pictures);
+    startCacheWorker(*app, cacheWorker, &cacheThread, pictures, thumbnails);
     SearchWork searchWorker(searchLink);
     startSearchWorker(*app, searchWorker, &searchThread, searchLink);
     ServerSearch engineListener(searchLink);
@@ -278,7 +288,7 @@ int main(int argc, char *argv[])
 
     initResources();
     MyGlobalObject global(advertiser);
-    connectWindow(&global, pictures, cacheWorker, searchWorker);
+    connectWindow(&global, pictures, cacheWorker, thumbnailCache, searchWorker);
     connectSearchEngine(&global, engineProcess, searchLink);
     // Neither exists without a window.
     std::optional<QQmlApplicationEngine> engine;
@@ -294,8 +304,9 @@ int main(int argc, char *argv[])
 
     logSystemInformation();
     engineProcess.setFolder(searchFolder());
-    auto *phoneListener = new ServerConnection(PhoneServices{pictures, searchLink});
-    connectPhones(*phoneListener, global);
+    auto *phoneListener =
+        new ServerConnection(PhoneServices{pictures, thumbnails, searchLink, connectionCount});
+    connectPhones(*phoneListener, global, connectionCount);
     phoneListener->startListening();
 
     const int exitCode = app->exec();

@@ -1,22 +1,32 @@
 #include "base/LogHandler.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <cstdio>
 
-QFile logFile;
-
 namespace {
+// Reached from the message handler, which Qt calls as a plain function.
 QMutex logMutex;
-}
+QFile logFile; // guarded by logMutex
+} // namespace
 
-void openLogFile(const QString &folder)
+QString openLogFile(const QString &folder)
 {
     const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss");
+    QMutexLocker lock(&logMutex);
+    logFile.close();
     logFile.setFileName(folder + "/log-" + stamp + ".txt");
     logFile.open(QIODevice::WriteOnly | QIODevice::Append);
+    return logFile.fileName();
+}
+
+void closeLogFile()
+{
+    QMutexLocker lock(&logMutex);
+    logFile.close();
 }
 
 void logMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)

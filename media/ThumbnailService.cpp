@@ -1,10 +1,6 @@
 #include "media/ThumbnailService.h"
 
-#include "base/Settings.h"
-#include "media/ImageUtils.h"
 #include "media/ServedFile.h"
-
-#include <QThread>
 
 #include <algorithm>
 #include <pthread.h>
@@ -27,15 +23,6 @@ ThumbnailService::ThumbnailService(ThumbnailCache &cache, int poolThreads, Maker
 ThumbnailService::~ThumbnailService()
 {
     stop();
-}
-
-ThumbnailService &ThumbnailService::shared()
-{
-    // Never destroyed: connection threads may still ask while the process exits.
-    static auto *service = new ThumbnailService(
-        thumbnailCache, QThread::idealThreadCount() - 1,
-        [](const ServedFile &file) { return ImageUtils::makeThumbnail(file, modernPictures()); });
-    return *service;
 }
 
 QByteArray ThumbnailService::thumbnail(const void *phone, const QString &path,

@@ -31,15 +31,12 @@ public:
     // Listing batches hold up to this many entries; a phone never has more queued.
     static constexpr int maxQueuedPerPhone = 100;
 
+    // Keeps what `make` makes in `cache`, which must outlive this object; the pool of
+    // poolThreads threads (at least one) starts with the first prefetch().
     ThumbnailService(ThumbnailCache &cache, int poolThreads, Maker make);
     ~ThumbnailService();
     ThumbnailService(const ThumbnailService &) = delete;
     ThumbnailService &operator=(const ThumbnailService &) = delete;
-
-    // The process-wide service: thumbnailCache, ImageUtils::makeThumbnail (HEIC, AVIF and
-    // WebP pictures as the user's switch says at the time), and one pool
-    // thread for every core but one (at least one), started by the first prefetch().
-    static ThumbnailService &shared();
 
     // The thumbnail of file, opened from the checked path, for phone. reused tells
     // whether it was made before (found in the cache, or made by another thread

@@ -3,7 +3,6 @@
 #include "base/ConfigFile.h"
 #include "base/Settings.h"
 #include "client/CertificateFiles.h"
-#include "client/ConnectionCount.h"
 #include "ui/CertificateFingerprint.h"
 #include "ui/LanAddresses.h"
 #include "ui/SearchResultRows.h"
@@ -172,13 +171,11 @@ void MyGlobalObject::onAdvertisingChanged()
 void MyGlobalObject::onClientConnected(const QString &name, const QString &address)
 {
     clients.addClient({name, address});
-    connectionCount.store(clients.rowCount());
 }
 
 void MyGlobalObject::onClientDisConnected(const QString &name, const QString &address)
 {
     clients.removeClient({name, address});
-    connectionCount.store(clients.rowCount());
 }
 
 void MyGlobalObject::onLoginRefused(const QString &name, const QString &address)

@@ -20,6 +20,7 @@ private slots:
 private:
     QStringList loggedLines();
     std::unique_ptr<QTemporaryDir> dir;
+    QString logFileName;
     QtMessageHandler previous = nullptr;
 };
 
@@ -28,15 +29,14 @@ void LoggingTest::init()
     dir = makeScratchDir();
     QDir(dir->path()).mkpath("bin");
     QDir(dir->path()).mkpath("log");
-    logFile.close();
-    openLogFile(FileLayout::portable(dir->filePath("bin")).logFolder());
+    logFileName = openLogFile(FileLayout::portable(dir->filePath("bin")).logFolder());
     previous = qInstallMessageHandler(logMessageHandler);
 }
 
 void LoggingTest::cleanup()
 {
     qInstallMessageHandler(previous);
-    logFile.close();
+    closeLogFile();
 }
 
 QStringList LoggingTest::loggedLines()
@@ -53,8 +53,7 @@ QStringList LoggingTest::loggedLines()
 
 void LoggingTest::writesLinesAsTheDebugStreamFormats()
 {
-    QVERIFY(
-        logFile.fileName().contains(QRegularExpression("/bin/../log/log-\\d{8}-\\d{6}\\.txt$")));
+    QVERIFY(logFileName.contains(QRegularExpression("/bin/../log/log-\\d{8}-\\d{6}\\.txt$")));
     qDebug() << "hidden debug line";
     qInfo() << "Device ID:" << QString("1234");
     qInfo() << "Media Port:" << 12004;

@@ -354,9 +354,8 @@ void ConnectionTest::busyPortIsReported()
     QVERIFY(other.listen(QHostAddress::Any, 0));
     mediaPort = other.serverPort();
     MessageLog log;
-    SearchLink searchLink;
-    PictureLibrary pictures;
-    ServerConnection listener(PhoneServices{pictures, searchLink});
+    PhoneServiceSet shared;
+    ServerConnection listener(shared.services());
     QSignalSpy failed(&listener, &ServerConnection::sigListenFailed);
     QVERIFY(!listener.startListening());
     QCOMPARE(failed.count(), 1);

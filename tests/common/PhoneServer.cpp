@@ -14,7 +14,7 @@ PhoneServer::PhoneServer(const QString &certificateFolder, const ConnectionTimin
 {
     certFolder = certificateFolder.isEmpty() ? testCertDir() : certificateFolder;
     mediaPort = 0;
-    server = std::make_unique<ServerConnection>(PhoneServices{library, link});
+    server = std::make_unique<ServerConnection>(shared.services());
     server->setTimings(timings);
     server->startListening();
 }

@@ -2,13 +2,12 @@
 
 #include "client/ConnectionTimings.h"
 #include "client/ServerConnection.h"
-#include "media/PictureLibrary.h"
-#include "search/SearchLink.h"
+#include "tests/common/PhoneServiceSet.h"
 
 #include <memory>
 
 // The real phone listener on an ephemeral loopback port, with the throwaway test
-// certificates and a search link of its own.
+// certificates and services of its own.
 class PhoneServer
 {
 public:
@@ -20,12 +19,12 @@ public:
                          const ConnectionTimings &timings = quickTimings());
     quint16 port() const { return server->port(); }
     ServerConnection &listener() { return *server; }
-    PictureLibrary &pictures() { return library; }
+    PictureLibrary &pictures() { return shared.pictures; }
     // The link the phones' searches go through; no engine until a test connects one.
-    SearchLink &searchLink() { return link; }
+    SearchLink &searchLink() { return shared.search; }
+    ConnectionCount &connectionCount() { return shared.connections; }
 
 private:
-    PictureLibrary library;
-    SearchLink link;
+    PhoneServiceSet shared;
     std::unique_ptr<ServerConnection> server;
 };

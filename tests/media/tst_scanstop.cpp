@@ -3,6 +3,8 @@
 #include "media/MediaShutdown.h"
 #include "media/PathCacheWork.h"
 #include "media/PictureLibrary.h"
+#include "media/ThumbnailCache.h"
+#include "media/ThumbnailService.h"
 #include "tests/common/MediaFixtures.h"
 #include "tests/common/TestDirs.h"
 
@@ -50,7 +52,9 @@ void ScanStopTest::quittingStopsTheWalk()
     QMetaObject::invokeMethod(&work, "loadCache", Qt::QueuedConnection);
     QVERIFY(reading.tryAcquire(1, 10000));
 
-    stopMediaWork(library);
+    ThumbnailCache thumbnailCache;
+    ThumbnailService thumbnails(thumbnailCache, 1, [](const ServedFile &) { return QByteArray(); });
+    stopMediaWork(library, thumbnails);
     goOn.release(tree.size() + 1);
     cacheThread.quit();
     QVERIFY(cacheThread.wait(10000));

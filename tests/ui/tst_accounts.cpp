@@ -64,7 +64,7 @@ void AccountsTest::initTestCase()
     server = std::make_unique<PhoneServer>();
     object = std::make_unique<MyGlobalObject>(advertiser);
     object->setClock([this] { return now; });
-    connectPhones(server->listener(), *object);
+    connectPhones(server->listener(), *object, server->connectionCount());
 }
 
 void AccountsTest::cleanupTestCase()

@@ -7,10 +7,10 @@
 #include "media/PathCacheWork.h"
 #include "media/PictureLibrary.h"
 #include "media/ThumbnailCache.h"
-#include "search/SearchLink.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/MediaFixtures.h"
 #include "tests/common/MessageLog.h"
+#include "tests/common/PhoneServiceSet.h"
 #include "tests/common/TestDirs.h"
 #include "tests/common/UiOpenedUrls.h"
 #include "tests/common/UiSettings.h"
@@ -300,29 +300,34 @@ void GlobalObjectTest::searchesAreSpacedApart()
     QCOMPARE(log->texts(), logged);
 }
 
+// Wired as the program wires them: the connection count follows the rows.
 void GlobalObjectTest::equalConnectionsShareOneRow()
 {
+    PhoneServiceSet shared;
+    ServerConnection listener(shared.services());
+    connectPhones(listener, *object, shared.connections);
+    const ConnectionCount &count = shared.connections;
     ClientModel *clients = object->clientModel();
     QSignalSpy inserted(clients, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(clients, &QAbstractItemModel::rowsRemoved);
 
-    object->onClientConnected("pixel", "192.168.1.7");
-    object->onClientConnected("pixel", "192.168.1.7");
+    emit listener.sigConnected("pixel", "192.168.1.7");
+    emit listener.sigConnected("pixel", "192.168.1.7");
     QCOMPARE(clients->rowCount(), 1);
     QCOMPARE(inserted.count(), 1);
-    QCOMPARE(connectionCount.load(), 1);
-    object->onClientConnected("tablet", "192.168.1.8");
-    QCOMPARE(connectionCount.load(), 2);
+    QCOMPARE(count.load(), 1);
+    emit listener.sigConnected("tablet", "192.168.1.8");
+    QCOMPARE(count.load(), 2);
 
-    object->onClientDisConnected("pixel", "192.168.1.7");
+    emit listener.sigDisConnected("pixel", "192.168.1.7");
     QCOMPARE(clients->rowCount(), 1);
     QCOMPARE(clients->index(0).data(ClientModel::NameRole).toString(), QString("tablet"));
-    QCOMPARE(connectionCount.load(), 1);
-    object->onClientDisConnected("pixel", "192.168.1.7");
+    QCOMPARE(count.load(), 1);
+    emit listener.sigDisConnected("pixel", "192.168.1.7");
     QCOMPARE(removed.count(), 1);
-    object->onClientDisConnected("tablet", "192.168.1.8");
+    emit listener.sigDisConnected("tablet", "192.168.1.8");
     QCOMPARE(clients->rowCount(), 0);
-    QCOMPARE(connectionCount.load(), 0);
+    QCOMPARE(count.load(), 0);
 }
 
 void GlobalObjectTest::searchReplyFillsAndClearEmpties()
@@ -389,10 +394,9 @@ void GlobalObjectTest::busyMediaPortIsAProblem()
     QVERIFY(other.listen(QHostAddress::Any, 0));
     const int configuredPort = mediaPort;
     mediaPort = other.serverPort();
-    SearchLink searchLink;
-    PictureLibrary pictures;
-    ServerConnection listener(PhoneServices{pictures, searchLink});
-    connectPhones(listener, *object);
+    PhoneServiceSet shared;
+    ServerConnection listener(shared.services());
+    connectPhones(listener, *object, shared.connections);
     QVERIFY(!listener.startListening());
     mediaPort = configuredPort;
     QCOMPARE(object->problems(),
@@ -404,10 +408,9 @@ void GlobalObjectTest::busyMediaPortIsAProblem()
 
 void GlobalObjectTest::tooManyPhonesIsAProblemUntilOneGetsIn()
 {
-    SearchLink searchLink;
-    PictureLibrary pictures;
-    ServerConnection listener(PhoneServices{pictures, searchLink});
-    connectPhones(listener, *object);
+    PhoneServiceSet shared;
+    ServerConnection listener(shared.services());
+    connectPhones(listener, *object, shared.connections);
     emit listener.sigTooManyPhones(850);
     QCOMPARE(object->problems(), QStringList("Too many phones connected (limit 850)"));
     emit listener.sigPhonesAcceptedAgain();
