@@ -1,6 +1,5 @@
 #include "app/PhoneWiring.h"
 
-#include "base/Settings.h"
 #include "client/ConnectionCount.h"
 #include "client/ServerConnection.h"
 #include "ui/MyGlobalObject.h"
@@ -27,11 +26,11 @@ void connectPhones(ServerConnection &phoneListener, MyGlobalObject &global, Conn
     QObject::connect(&phoneListener, &ServerConnection::sigLoginRefused, &global,
                      &MyGlobalObject::onLoginRefused);
     QObject::connect(&phoneListener, &ServerConnection::sigListenFailed, &global,
-                     [&global](const QString &reason) {
+                     [&global, &phoneListener](const QString &reason) {
                          global.reportProblem(
                              "media port",
                              QString("Phones cannot connect: port %1 is not available (%2).")
-                                 .arg(mediaPort)
+                                 .arg(phoneListener.requestedPort())
                                  .arg(reason));
                      });
     QObject::connect(&phoneListener, &ServerConnection::sigTooManyPhones, &global,

@@ -14,12 +14,10 @@
 #include "client/DescriptorLimit.h"
 #include "client/ServerConnection.h"
 #include "discovery/AdvertisingThread.h"
-#include "media/ImageUtils.h"
 #include "media/MediaShutdown.h"
 #include "media/NamePatterns.h"
 #include "media/PathCacheWork.h"
 #include "media/PictureLibrary.h"
-#include "media/ServedFile.h"
 #include "media/ThumbnailCache.h"
 #include "media/ThumbnailService.h"
 #include "search/SearchEngineProcess.h"
@@ -161,7 +159,7 @@ void startSearchWorker(QCoreApplication &app, SearchWork &searchWorker, QThread 
 // The listener opens the search port here, before any engine is launched, so that the
 // engine is told the port it listens on: a free one when the configured port is 0.
 void startEngineListener(QCoreApplication &app, ServerSearch &engineListener, QThread *engineThread,
-                         SearchEngineProcess &engineProcess, SearchLink &searchLink)
+                         SearchEngineProcess &engineProcess, SearchLink &searchLink, int searchPort)
 {
     const bool listening = engineListener.listen(searchPort);
     engineProcess.setPort(listening ? engineListener.boundPort() : searchPort);
@@ -177,8 +175,8 @@ void startEngineListener(QCoreApplication &app, ServerSearch &engineListener, QT
 
 // The engine follows the shared folder, and only the engine last launched may connect:
 // the link learns its key (directly, before the engine starts) from the process.
-void connectSearchEngine(MyGlobalObject *global, SearchEngineProcess &engineProcess,
-                         SearchLink &searchLink)
+void connectSearchEngine(MyGlobalObject *global, const ShareSettings &share,
+                         SearchEngineProcess &engineProcess, SearchLink &searchLink)
 {
     QObject::connect(
         &engineProcess, &SearchEngineProcess::sigEngineKey, &engineProcess,
@@ -186,8 +184,8 @@ void connectSearchEngine(MyGlobalObject *global, SearchEngineProcess &engineProc
         Qt::DirectConnection);
     QObject::connect(&engineProcess, &SearchEngineProcess::sigStatusChanged, global,
                      &MyGlobalObject::setSearchStatus);
-    QObject::connect(global, &MyGlobalObject::searchFolderChanged, &engineProcess,
-                     [&engineProcess] { engineProcess.setFolder(searchFolder()); });
+    QObject::connect(&share, &ShareSettings::folderChanged, &engineProcess,
+                     [&engineProcess, &share] { engineProcess.setFolder(share.folder()); });
 }
 
 void exitWhenScreenFails(QQmlApplicationEngine &engine, QCoreApplication &app)
@@ -201,12 +199,17 @@ void exitWhenScreenFails(QQmlApplicationEngine &engine, QCoreApplication &app)
         Qt::QueuedConnection);
 }
 
-void connectWindow(MyGlobalObject *global, PictureLibrary &pictures, PathCacheWork &cacheWorker,
-                   ThumbnailCache &thumbnailCache, SearchWork &searchWorker)
+// The picture list follows the shared folder and the picture switch.
+void followShare(ShareSettings &share, PictureLibrary &pictures, PathCacheWork &cacheWorker,
+                 ThumbnailCache &thumbnailCache)
 {
-    QObject::connect(global, &MyGlobalObject::searchFolderChanged, &cacheWorker,
-                     &PathCacheWork::loadCache, Qt::QueuedConnection);
-    connectPictureSwitch(*global, pictures, cacheWorker, thumbnailCache);
+    QObject::connect(&share, &ShareSettings::folderChanged, &cacheWorker, &PathCacheWork::loadCache,
+                     Qt::QueuedConnection);
+    connectPictureSwitch(share, pictures, cacheWorker, thumbnailCache);
+}
+
+void connectWindowSearch(MyGlobalObject *global, SearchWork &searchWorker)
+{
     QObject::connect(global, &MyGlobalObject::sigSearch, &searchWorker, &SearchWork::doSearch,
                      Qt::QueuedConnection);
     QObject::connect(&searchWorker, &SearchWork::sigSearchDone, global,
@@ -253,43 +256,46 @@ int main(int argc, char *argv[])
     if (!folderProblem.isEmpty())
         qWarning().noquote() << folderProblem;
     raiseDescriptorLimit();
-    loadConfig(layout);
-    makeMissingCertificates(certFolder);
+    Settings settings(loadConfig(layout));
+    const ServerConfig &config = settings.config();
+    ShareSettings &share = settings.share();
+    makeMissingCertificates(config.certFolder);
     QuitOnSignal quitOnSignal;
 
     // Outlive everyone who searches or serves phones.
     SearchLink searchLink;
     PictureLibrary pictures;
-    pictures.setPictureNames(pictureNameFilters(modernPictures()));
+    pictures.setPictureNames(pictureNameFilters(share.modernPictures()));
     ThumbnailCache thumbnailCache;
     // One pool thread for every core but one.
-    ThumbnailService thumbnails(
-        thumbnailCache, QThread::idealThreadCount() - 1,
-        [](const ServedFile &file) { return ImageUtils::makeThumbnail(file, modernPictures()); });
+    ThumbnailService thumbnails(thumbnailCache, QThread::idealThreadCount() - 1,
+                                ThumbnailService::pictureMaker(share));
     ConnectionCount connectionCount;
     // The threads outlive their workers; the quit handlers have ended them all before
     // the event loop returns.
     QThread cacheThread;
     QThread searchThread;
     QThread engineThread;
-    PathCacheWork cacheWorker(pictures);
+    PathCacheWork cacheWorker(pictures, share);
     startCacheWorker(*app, cacheWorker, &cacheThread, pictures, thumbnails);
-    SearchWork searchWorker(searchLink);
+    followShare(share, pictures, cacheWorker, thumbnailCache);
+    SearchWork searchWorker(searchLink, share);
     startSearchWorker(*app, searchWorker, &searchThread, searchLink);
     ServerSearch engineListener(searchLink);
-    SearchEngineProcess engineProcess;
-    startEngineListener(*app, engineListener, &engineThread, engineProcess, searchLink);
+    SearchEngineProcess engineProcess(config);
+    startEngineListener(*app, engineListener, &engineThread, engineProcess, searchLink,
+                        config.searchPort);
 
     // Runs until the process ends, paused unless asked to announce from the start; the
     // window's switch pauses and resumes it.
-    AdvertisingThread advertiser;
+    AdvertisingThread advertiser(config);
     advertiser.paused = !options.discovery;
     advertiser.start(QThread::InheritPriority);
 
     initResources();
-    MyGlobalObject global(advertiser);
-    connectWindow(&global, pictures, cacheWorker, thumbnailCache, searchWorker);
-    connectSearchEngine(&global, engineProcess, searchLink);
+    MyGlobalObject global(settings, advertiser);
+    connectWindowSearch(&global, searchWorker);
+    connectSearchEngine(&global, share, engineProcess, searchLink);
     // Neither exists without a window.
     std::optional<QQmlApplicationEngine> engine;
     std::unique_ptr<TrayIcon> trayIcon;
@@ -302,10 +308,12 @@ int main(int argc, char *argv[])
         trayIcon = keepServingInTray(*engine);
     }
 
-    logSystemInformation();
-    engineProcess.setFolder(searchFolder());
-    auto *phoneListener =
-        new ServerConnection(PhoneServices{pictures, thumbnails, searchLink, connectionCount});
+    logSystemInformation(config, share, settings.whiteList());
+    engineProcess.setFolder(share.folder());
+    const PhoneServices phoneServices{config.deviceId, share,      settings.whiteList(), pictures,
+                                      thumbnails,      searchLink, connectionCount};
+    auto *phoneListener = new ServerConnection(
+        phoneServices, static_cast<quint16>(config.mediaPort), config.certFolder);
     connectPhones(*phoneListener, global, connectionCount);
     phoneListener->startListening();
 

@@ -2,7 +2,6 @@
 
 #include "base/DeviceId.h"
 #include "base/PasswordMask.h"
-#include "base/Settings.h"
 
 #include <QDebug>
 #include <QFile>
@@ -48,17 +47,18 @@ QVector<Account> readWhiteList(const QJsonArray &entries)
     return accounts;
 }
 
-void applyConfig(const QJsonObject &config)
+void applyConfig(const QJsonObject &object, ConfigContents &contents)
 {
-    discoveryAddress = config.value("dicovery_address").toString();
-    discoveryPort = readPort(config, "dicovery_port");
-    mediaPort = readPort(config, "media_port");
-    storeSearchFolder(config.value("search_folder").toString());
-    searchLang = config.value("search_lang").toString();
-    searchPort = readPort(config, "search_port");
-    javaPath = config.value("java_path").toString();
-    whiteList.setAccounts(readWhiteList(config.value("while_list").toArray()));
-    storeModernPictures(config.value("modern_pictures").toBool(false));
+    ServerConfig &config = contents.server;
+    config.discoveryAddress = object.value("dicovery_address").toString();
+    config.discoveryPort = readPort(object, "dicovery_port");
+    config.mediaPort = readPort(object, "media_port");
+    contents.sharedFolder = object.value("search_folder").toString();
+    config.searchLang = object.value("search_lang").toString();
+    config.searchPort = readPort(object, "search_port");
+    config.javaPath = object.value("java_path").toString();
+    contents.accounts = readWhiteList(object.value("while_list").toArray());
+    contents.modernPictures = object.value("modern_pictures").toBool(false);
 }
 
 QJsonArray whiteListPairs(const QVector<Account> &accounts)
@@ -67,6 +67,22 @@ QJsonArray whiteListPairs(const QVector<Account> &accounts)
     for (const Account &account : accounts)
         pairs.append(QJsonArray{account.userName, account.password});
     return pairs;
+}
+
+QJsonObject configObject(const ConfigContents &contents)
+{
+    const ServerConfig &config = contents.server;
+    return {
+        {"dicovery_address", config.discoveryAddress},
+        {"dicovery_port", config.discoveryPort},
+        {"media_port", config.mediaPort},
+        {"search_folder", contents.sharedFolder},
+        {"search_lang", config.searchLang},
+        {"search_port", config.searchPort},
+        {"java_path", config.javaPath},
+        {"while_list", whiteListPairs(contents.accounts)},
+        {"modern_pictures", contents.modernPictures},
+    };
 }
 
 // Writes all of `bytes`, resuming after short writes; false once the file takes no more,
@@ -83,89 +99,65 @@ bool writeAll(QSaveFile &file, const QByteArray &bytes)
     return true;
 }
 
-bool failSave(const QString &reason, QString *problem)
+bool failSave(const QString &path, const QString &reason, QString *problem)
 {
-    qWarning() << "Cannot write config file" << configPath << reason;
+    qWarning() << "Cannot write config file" << path << reason;
     if (problem)
-        *problem = QStringLiteral("Cannot write the settings file %1: %2").arg(configPath, reason);
+        *problem = QStringLiteral("Cannot write the settings file %1: %2").arg(path, reason);
     return false;
-}
-
-bool writeConfig(const QString &folder, const QVector<Account> &accounts, QString *problem)
-{
-    const QJsonObject config{
-        {"dicovery_address", discoveryAddress},
-        {"dicovery_port", discoveryPort},
-        {"media_port", mediaPort},
-        {"search_folder", folder},
-        {"search_lang", searchLang},
-        {"search_port", searchPort},
-        {"java_path", javaPath},
-        {"while_list", whiteListPairs(accounts)},
-        {"modern_pictures", modernPictures()},
-    };
-    QSaveFile file(configPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failSave(file.errorString(), problem);
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = QJsonDocument(config).toJson();
-    if (!writeAll(file, bytes)) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return failSave(reason, problem);
-    }
-    if (!file.commit())
-        return failSave(file.errorString(), problem);
-    return true;
 }
 
 } // namespace
 
-void loadConfig(const FileLayout &layout)
+ConfigContents loadConfig(const FileLayout &layout)
 {
-    appDir = layout.dataFolder();
-    configPath = layout.configFile();
-    certFolder = layout.certFolder();
+    ConfigContents contents;
+    ServerConfig &config = contents.server;
+    config.programFolder = layout.dataFolder();
+    config.configFile = layout.configFile();
+    config.certFolder = layout.certFolder();
     const QString idPath = layout.idFile();
     qDebug() << "Id: " << idPath;
-    qDebug() << "Config: " << configPath;
-    qDebug() << "Cert: " << certFolder;
+    qDebug() << "Config: " << config.configFile;
+    qDebug() << "Cert: " << config.certFolder;
 
-    deviceId = establishDeviceId(idPath);
+    config.deviceId = establishDeviceId(idPath);
 
-    QFile file(configPath);
+    QFile file(config.configFile);
     const bool opened = file.open(QIODevice::ReadOnly);
     const QJsonDocument document = QJsonDocument::fromJson(opened ? file.readAll() : QByteArray());
     if (!document.isObject()) {
         qWarning() << "Invalid config file";
         if (!file.exists())
-            storeSearchFolder(layout.firstSharedFolder());
-        return;
+            contents.sharedFolder = layout.firstSharedFolder();
+        return contents;
     }
-    applyConfig(document.object());
+    applyConfig(document.object(), contents);
+    return contents;
 }
 
-void loadConfig(const QString &applicationDir)
+ConfigContents loadConfig(const QString &applicationDir)
 {
-    loadConfig(FileLayout::portable(applicationDir));
+    return loadConfig(FileLayout::portable(applicationDir));
 }
 
-bool saveConfig(const QString &folder, QString *problem)
+bool writeConfig(const ConfigContents &contents, QString *problem)
 {
-    storeSearchFolder(folder);
-    return writeConfig(folder, whiteList.accounts(), problem);
-}
-
-bool saveModernPictures(bool on, QString *problem)
-{
-    storeModernPictures(on);
-    return writeConfig(searchFolder(), whiteList.accounts(), problem);
-}
-
-bool saveWhiteList(const QVector<Account> &accounts, QString *problem)
-{
-    if (!writeConfig(searchFolder(), accounts, problem))
-        return false;
-    whiteList.setAccounts(accounts);
+    const QString &path = contents.server.configFile;
+    const auto fail = [&path, problem](const QString &reason) {
+        return failSave(path, reason, problem);
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(file.errorString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray bytes = QJsonDocument(configObject(contents)).toJson();
+    if (!writeAll(file, bytes)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(reason);
+    }
+    if (!file.commit())
+        return fail(file.errorString());
     return true;
 }

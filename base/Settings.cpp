@@ -1,73 +1,25 @@
 #include "base/Settings.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
-#include <atomic>
-
-QString appDir;
-QString discoveryAddress;
-int discoveryPort;
-int mediaPort;
-QString searchLang;
-int searchPort;
-QString javaPath;
-WhiteList whiteList;
-QString deviceId;
-QString configPath;
-QString certFolder;
-
-namespace {
-QMutex searchFolderMutex;
-QString searchFolderValue;
-std::atomic<bool> modernPicturesValue{false};
-
-struct InitialValues
+Settings::Settings(const ConfigContents &loaded)
+    : fixed(loaded.server), shared(loaded.sharedFolder, loaded.modernPictures),
+      accounts(loaded.accounts)
 {
-    InitialValues() { resetSettings(); }
-} initialValues;
-} // namespace
-
-QString searchFolder()
-{
-    QMutexLocker lock(&searchFolderMutex);
-    return searchFolderValue;
 }
 
-void storeSearchFolder(const QString &folder)
+bool Settings::save(QString *problem) const
 {
-    QMutexLocker lock(&searchFolderMutex);
-    searchFolderValue = folder;
+    return writeConfig(contents(accounts.accounts()), problem);
 }
 
-bool modernPictures()
+bool Settings::saveWhiteList(const QVector<Account> &newAccounts, QString *problem)
 {
-    return modernPicturesValue;
+    if (!writeConfig(contents(newAccounts), problem))
+        return false;
+    accounts.setAccounts(newAccounts);
+    return true;
 }
 
-void storeModernPictures(bool on)
+ConfigContents Settings::contents(const QVector<Account> &withAccounts) const
 {
-    modernPicturesValue = on;
-}
-
-QString getDeviceId()
-{
-    return deviceId;
-}
-
-void resetSettings()
-{
-    appDir.clear();
-    discoveryAddress = QStringLiteral("239.255.43.21");
-    discoveryPort = 12003;
-    mediaPort = 12004;
-    storeSearchFolder(QString());
-    storeModernPictures(false);
-    searchLang.clear();
-    searchPort = 12010;
-    javaPath.clear();
-    whiteList.setAccounts({});
-    deviceId.clear();
-    configPath.clear();
-    certFolder.clear();
+    return {fixed, shared.folder(), shared.modernPictures(), withAccounts};
 }

@@ -1,38 +1,40 @@
 #pragma once
 
+#include "base/ConfigFile.h"
+#include "base/ServerConfig.h"
+#include "base/ShareSettings.h"
 #include "base/WhiteList.h"
 
 #include <QString>
+#include <QVector>
 
-// Process-wide settings. They are written once by loadConfig() on the main thread
-// before any other thread exists and are read-only afterwards, except the search
-// folder and the modern pictures switch, which the window may change at any time and
-// which are therefore reached only through their functions below, and the white list,
-// which the window may replace too and which guards itself.
+// The program's settings while it runs: the configuration fixed at start-up, the owners
+// of what the window may change (the shared folder and picture switch, the white list),
+// and the configuration file they are saved to. Made once by main; each part goes to
+// whoever needs it. Saving happens on the main thread.
+class Settings
+{
+public:
+    explicit Settings(const ConfigContents &loaded);
+    Settings(const Settings &) = delete;
+    Settings &operator=(const Settings &) = delete;
 
-// The folder of the program's own read-only files (kesto.jar).
-extern QString appDir;
-extern QString discoveryAddress;
-extern int discoveryPort;
-extern int mediaPort;
-extern QString searchLang;
-extern int searchPort;
-extern QString javaPath;
-extern WhiteList whiteList;
-extern QString deviceId;
-extern QString configPath;
-extern QString certFolder;
+    const ServerConfig &config() const { return fixed; }
+    ShareSettings &share() { return shared; }
+    const ShareSettings &share() const { return shared; }
+    WhiteList &whiteList() { return accounts; }
+    const WhiteList &whiteList() const { return accounts; }
 
-// A consistent copy of the current search folder; safe from any thread.
-QString searchFolder();
-// Replaces the search folder; safe against concurrent searchFolder() readers.
-void storeSearchFolder(const QString &folder);
+    // Rewrites the whole configuration file with the values in force (see writeConfig()).
+    bool save(QString *problem = nullptr) const;
+    // Rewrites it with `newAccounts` as its white list, and puts them in force only once
+    // the file is written. On failure the white list and the file stay as they were.
+    bool saveWhiteList(const QVector<Account> &newAccounts, QString *problem = nullptr);
 
-// Whether HEIC, HEIF, AVIF and WebP pictures are shared too; safe from any thread.
-bool modernPictures();
-void storeModernPictures(bool on);
+private:
+    ConfigContents contents(const QVector<Account> &withAccounts) const;
 
-QString getDeviceId();
-
-// Puts every setting back to its value before loadConfig(); used by tests.
-void resetSettings();
+    const ServerConfig fixed;
+    ShareSettings shared;
+    WhiteList accounts;
+};

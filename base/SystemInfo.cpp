@@ -1,14 +1,16 @@
 #include "base/SystemInfo.h"
 
 #include "base/PasswordMask.h"
-#include "base/Settings.h"
+#include "base/ServerConfig.h"
+#include "base/ShareSettings.h"
+#include "base/WhiteList.h"
 
 #include <QDebug>
 #include <QSysInfo>
 
 namespace {
 
-void printWhiteList()
+void printWhiteList(const WhiteList &whiteList)
 {
     for (const QString &user : whiteList.userNames())
         qInfo() << user << ", " << passwordMask;
@@ -16,19 +18,20 @@ void printWhiteList()
 
 } // namespace
 
-void logSystemInformation()
+void logSystemInformation(const ServerConfig &config, const ShareSettings &share,
+                          const WhiteList &whiteList)
 {
     qInfo() << "---------- System Information -------------";
     qInfo() << "Machine Name:" << QSysInfo::prettyProductName();
-    qInfo() << "Device ID:" << getDeviceId();
-    qInfo() << "Discovery Address:" << discoveryAddress;
-    qInfo() << "Discovery Port:" << discoveryPort;
-    qInfo() << "Media Port:" << mediaPort;
-    qInfo() << "Search Path:" << searchFolder();
-    qInfo() << "Search Lang:" << searchLang;
-    qInfo() << "Search Port:" << searchPort;
-    qInfo() << "Java Path:" << javaPath;
+    qInfo() << "Device ID:" << config.deviceId;
+    qInfo() << "Discovery Address:" << config.discoveryAddress;
+    qInfo() << "Discovery Port:" << config.discoveryPort;
+    qInfo() << "Media Port:" << config.mediaPort;
+    qInfo() << "Search Path:" << share.folder();
+    qInfo() << "Search Lang:" << config.searchLang;
+    qInfo() << "Search Port:" << config.searchPort;
+    qInfo() << "Java Path:" << config.javaPath;
     qInfo() << "White List:";
-    printWhiteList();
+    printWhiteList(whiteList);
     qInfo() << "-------------------------------------------";
 }

@@ -23,6 +23,8 @@ inline bool operator==(const Account &a, const Account &b)
 class WhiteList
 {
 public:
+    explicit WhiteList(const QVector<Account> &accounts = {}) : list(accounts) {}
+
     QVector<Account> accounts() const;
     void setAccounts(const QVector<Account> &accounts);
     QStringList userNames() const;

@@ -1,5 +1,7 @@
 #include "media/ThumbnailService.h"
 
+#include "base/ShareSettings.h"
+#include "media/ImageUtils.h"
 #include "media/ServedFile.h"
 
 #include <algorithm>
@@ -14,6 +16,13 @@ ThumbnailKey keyOf(const QString &path, const ServedFile &file)
 }
 
 } // namespace
+
+ThumbnailService::Maker ThumbnailService::pictureMaker(const ShareSettings &share)
+{
+    return [&share](const ServedFile &file) {
+        return ImageUtils::makeThumbnail(file, share.modernPictures());
+    };
+}
 
 ThumbnailService::ThumbnailService(ThumbnailCache &cache, int poolThreads, Maker make)
     : cache(cache), poolThreads(std::max(1, poolThreads)), make(std::move(make))

@@ -14,6 +14,7 @@
 #include <vector>
 
 class ServedFile;
+class ShareSettings;
 
 // Makes every thumbnail once. A request is answered from the cache, by waiting for the
 // thread that is already making that picture, or by making it on the spot (taking it
@@ -30,6 +31,10 @@ public:
 
     // Listing batches hold up to this many entries; a phone never has more queued.
     static constexpr int maxQueuedPerPhone = 100;
+
+    // ImageUtils::makeThumbnail, with HEIC, AVIF and WebP pictures as `share` (which must
+    // outlive the maker) says at the time.
+    static Maker pictureMaker(const ShareSettings &share);
 
     // Keeps what `make` makes in `cache`, which must outlive this object; the pool of
     // poolThreads threads (at least one) starts with the first prefetch().

@@ -14,11 +14,11 @@
 
 namespace {
 
-// The white list as user name, password, user name, password, ...
-QStringList flatWhiteList()
+// The accounts as user name, password, user name, password, ...
+QStringList flat(const QVector<Account> &accounts)
 {
     QStringList flat;
-    for (const Account &account : whiteList.accounts())
+    for (const Account &account : accounts)
         flat << account.userName << account.password;
     return flat;
 }
@@ -29,7 +29,6 @@ class ConfigTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { resetSettings(); }
     void readsSettings_data();
     void readsSettings();
     void deviceId_data();
@@ -86,7 +85,7 @@ void ConfigTest::readsSettings()
     auto dir = makeScratchDir();
     if (config != "<none>")
         QVERIFY(writeFile(dir->filePath("config"), config));
-    loadConfig(dir->path());
+    const ConfigContents loaded = loadConfig(dir->path());
 
     QFETCH(QString, address);
     QFETCH(int, discovery);
@@ -94,14 +93,16 @@ void ConfigTest::readsSettings()
     QFETCH(int, search);
     QFETCH(QString, folder);
     QFETCH(QStringList, users);
-    QCOMPARE(discoveryAddress, address);
-    QCOMPARE(discoveryPort, discovery);
-    QCOMPARE(mediaPort, media);
-    QCOMPARE(searchPort, search);
-    QCOMPARE(searchFolder(), folder);
-    QCOMPARE(flatWhiteList(), users);
-    QCOMPARE(configPath, dir->path() + "/config");
-    QCOMPARE(certFolder, dir->path() + "/cert");
+    const ServerConfig &server = loaded.server;
+    QCOMPARE(server.discoveryAddress, address);
+    QCOMPARE(server.discoveryPort, discovery);
+    QCOMPARE(server.mediaPort, media);
+    QCOMPARE(server.searchPort, search);
+    QCOMPARE(loaded.sharedFolder, folder);
+    QCOMPARE(flat(loaded.accounts), users);
+    QCOMPARE(server.configFile, dir->path() + "/config");
+    QCOMPARE(server.certFolder, dir->path() + "/cert");
+    QCOMPARE(server.programFolder, dir->path());
 }
 
 void ConfigTest::deviceId_data()
@@ -123,17 +124,14 @@ void ConfigTest::deviceId()
     if (stored != "<none>")
         QVERIFY(writeFile(idPath, stored));
 
-    loadConfig(dir->path());
-    const QString first = getDeviceId();
+    const QString first = loadConfig(dir->path()).server.deviceId;
     if (keepsStored) {
         QCOMPARE(first, QString::fromUtf8(stored));
     } else {
         QVERIFY(QRegularExpression("^[1-9][0-9]{0,9}$|^0$").match(first).hasMatch());
         QCOMPARE(readFile(idPath), first.toUtf8());
     }
-    resetSettings();
-    loadConfig(dir->path());
-    QCOMPARE(getDeviceId(), first);
+    QCOMPARE(loadConfig(dir->path()).server.deviceId, first);
 }
 
 void ConfigTest::deviceIdMatchesSeedSequenceTwister()
@@ -166,12 +164,13 @@ void ConfigTest::modernPicturesSetting()
     auto dir = makeScratchDir();
     if (config != "<none>")
         QVERIFY(writeFile(dir->filePath("config"), config));
-    loadConfig(dir->path());
-    QCOMPARE(modernPictures(), on);
+    Settings settings(loadConfig(dir->path()));
+    QCOMPARE(settings.share().modernPictures(), on);
 
-    QVERIFY(saveModernPictures(!on));
-    QCOMPARE(modernPictures(), !on);
-    const QJsonObject saved = QJsonDocument::fromJson(readFile(configPath)).object();
+    settings.share().setModernPictures(!on);
+    QVERIFY(settings.save());
+    const QJsonObject saved =
+        QJsonDocument::fromJson(readFile(settings.config().configFile)).object();
     QCOMPARE(saved.value("modern_pictures"), QJsonValue(!on));
 }
 
@@ -180,9 +179,11 @@ void ConfigTest::saveWritesNineMembersOwnerOnly()
     auto dir = makeScratchDir();
     QVERIFY(writeFile(dir->filePath("config"),
                       R"({"media_port":77,"handmade":true,"while_list":[["a","1"],["b"]]})"));
-    loadConfig(dir->path());
-    QVERIFY(saveConfig("/home/u/new"));
+    Settings settings(loadConfig(dir->path()));
+    settings.share().setFolder("/home/u/new");
+    QVERIFY(settings.save());
 
+    const QString configPath = settings.config().configFile;
     const QByteArray saved = readFile(configPath);
     const QJsonObject object = QJsonDocument::fromJson(saved).object();
     QCOMPARE(object.keys(), QStringList({"dicovery_address", "dicovery_port", "java_path",
@@ -194,7 +195,6 @@ void ConfigTest::saveWritesNineMembersOwnerOnly()
     QCOMPARE(QJsonDocument(object.value("while_list").toArray()).toJson(QJsonDocument::Compact),
              QByteArray(R"([["a","1"],["b",""]])"));
     QVERIFY(saved.contains("\n    \"dicovery_address\""));
-    QCOMPARE(searchFolder(), QString("/home/u/new"));
     struct stat status = {};
     QCOMPARE(::stat(QFile::encodeName(configPath).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, 0600u);
@@ -205,16 +205,18 @@ void ConfigTest::saveKeepsOldFileWhenWriteFails()
     auto dir = makeScratchDir();
     const QByteArray original = R"({"search_folder":"/old"})";
     QVERIFY(writeFile(dir->filePath("config"), original));
-    loadConfig(dir->path());
+    Settings settings(loadConfig(dir->path()));
+    settings.share().setFolder("/new");
 
     QString problem;
     bool written = true;
     {
         const FileSizeLimit full(16);
-        written = saveConfig("/new", &problem);
+        written = settings.save(&problem);
     }
 
     QVERIFY(!written);
+    const QString configPath = settings.config().configFile;
     QCOMPARE(problem, "Cannot write the settings file " + configPath + ": File too large");
     QCOMPARE(readFile(configPath), original);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList({"config", "id"}));
@@ -225,22 +227,23 @@ void ConfigTest::whiteListTakesEffectOnceWritten()
     auto dir = makeScratchDir();
     const QByteArray original = R"({"search_folder":"/pics","while_list":[["a","1"]]})";
     QVERIFY(writeFile(dir->filePath("config"), original));
-    loadConfig(dir->path());
+    Settings settings(loadConfig(dir->path()));
+    const QString configPath = settings.config().configFile;
     const QVector<Account> both{{"a", "1"}, {"b", "2"}};
 
     QString problem;
     bool written = true;
     {
         const FileSizeLimit full(16);
-        written = saveWhiteList(both, &problem);
+        written = settings.saveWhiteList(both, &problem);
     }
     QVERIFY(!written);
     QVERIFY(problem.startsWith("Cannot write the settings file"));
-    QCOMPARE(flatWhiteList(), (QStringList{"a", "1"}));
+    QCOMPARE(flat(settings.whiteList().accounts()), (QStringList{"a", "1"}));
     QCOMPARE(readFile(configPath), original);
 
-    QVERIFY(saveWhiteList(both));
-    QCOMPARE(flatWhiteList(), (QStringList{"a", "1", "b", "2"}));
+    QVERIFY(settings.saveWhiteList(both));
+    QCOMPARE(flat(settings.whiteList().accounts()), (QStringList{"a", "1", "b", "2"}));
     const QJsonObject saved = QJsonDocument::fromJson(readFile(configPath)).object();
     QCOMPARE(QJsonDocument(saved.value("while_list").toArray()).toJson(QJsonDocument::Compact),
              QByteArray(R"([["a","1"],["b","2"]])"));

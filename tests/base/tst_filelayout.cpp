@@ -1,6 +1,5 @@
 #include "base/ConfigFile.h"
 #include "base/FileLayout.h"
-#include "base/Settings.h"
 #include "tests/common/TestDirs.h"
 
 #include <QDir>
@@ -50,7 +49,6 @@ void FileLayoutTest::init()
     for (const char *name : variables)
         if (qstrcmp(name, "HOME") != 0)
             setVariable(name, QString());
-    resetSettings();
 }
 
 void FileLayoutTest::cleanup()
@@ -215,13 +213,13 @@ void FileLayoutTest::configWinsOverFirstSharedFolder()
     if (config != "<none>")
         QVERIFY(writeFile(layout.configFile(), config));
 
-    loadConfig(layout);
+    const ConfigContents loaded = loadConfig(layout);
     QFETCH(QString, folder);
-    QCOMPARE(searchFolder(), expand(folder));
-    QCOMPARE(configPath, layout.configFile());
-    QCOMPARE(certFolder, layout.certFolder());
-    QCOMPARE(appDir, QString("/usr/share/tollivar"));
-    QCOMPARE(readFile(layout.idFile()), getDeviceId().toUtf8());
+    QCOMPARE(loaded.sharedFolder, expand(folder));
+    QCOMPARE(loaded.server.configFile, layout.configFile());
+    QCOMPARE(loaded.server.certFolder, layout.certFolder());
+    QCOMPARE(loaded.server.programFolder, QString("/usr/share/tollivar"));
+    QCOMPARE(readFile(layout.idFile()), loaded.server.deviceId.toUtf8());
 }
 
 void FileLayoutTest::systemMakesItsFoldersOwnerOnly()

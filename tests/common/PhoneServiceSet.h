@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ConfigFile.h"
+#include "base/Settings.h"
 #include "client/ConnectionCount.h"
 #include "client/PhoneServices.h"
 #include "media/PictureLibrary.h"
@@ -7,13 +9,22 @@
 #include "media/ThumbnailService.h"
 #include "search/SearchLink.h"
 
-// The services phones share, made for one test as the program makes them: a search link
-// with no engine until a test connects one, and thumbnails made by the real decoders.
+// The configuration of the phone tests: the device id 1234567890, the throwaway test
+// certificates, the media port 0, no shared folder and no accounts (and no file to
+// save to).
+ConfigContents phoneTestConfig();
+
+// The settings and services phones share, made for one test as the program makes them:
+// a search link with no engine until a test connects one, and thumbnails made by the
+// real decoders.
 struct PhoneServiceSet
 {
-    PhoneServiceSet();
-    PhoneServices services() { return {pictures, thumbnails, search, connections}; }
+    explicit PhoneServiceSet(const ConfigContents &contents = phoneTestConfig());
+    PhoneServices services();
 
+    Settings settings;
+    ShareSettings &share;
+    WhiteList &whiteList;
     PictureLibrary pictures;
     ThumbnailCache thumbnailCache;
     ThumbnailService thumbnails;

@@ -10,9 +10,7 @@
 #include "client/ClientDataHandler.h"
 #include "client/ConnectionCount.h"
 #include "client/ConnectionStop.h"
-#include "media/ImageUtils.h"
 #include "media/PictureLibrary.h"
-#include "media/ServedFile.h"
 #include "media/ThumbnailCache.h"
 #include "media/ThumbnailService.h"
 #include "search/SearchLink.h"
@@ -30,11 +28,23 @@ void discard(QtMsgType, const QMessageLogContext &, const QString &) {}
 // search answers empty at once, as it does before the engine connects.
 struct Services
 {
+    explicit Services(const ConfigContents &contents) : settings(contents) {}
+    PhoneServices phoneServices()
+    {
+        return {settings.config().deviceId,
+                settings.share(),
+                settings.whiteList(),
+                pictures,
+                thumbnails,
+                search,
+                connections};
+    }
+
+    Settings settings;
     PictureLibrary pictures;
     ThumbnailCache thumbnailCache;
-    ThumbnailService thumbnails{thumbnailCache, 1, [](const ServedFile &file) {
-                                    return ImageUtils::makeThumbnail(file, modernPictures());
-                                }};
+    ThumbnailService thumbnails{thumbnailCache, 1,
+                                ThumbnailService::pictureMaker(settings.share())};
     SearchLink search;
     ConnectionCount connections;
 };
@@ -46,8 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
     qInstallMessageHandler(discard);
-    FuzzSession::prepare();
-    static Services owned;
+    static Services owned(FuzzSession::prepare());
     services = &owned;
     return 0;
 }
@@ -57,9 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     MemoryStream stream(data, size);
     ConnectionStop stop;
     ClientDataHandler handler(stream, QStringLiteral("192.0.2.7"), stop,
-                              std::chrono::milliseconds(0),
-                              PhoneServices{services->pictures, services->thumbnails,
-                                            services->search, services->connections});
+                              std::chrono::milliseconds(0), services->phoneServices());
     handler.token = FuzzSession::token;
     handler.serve();
     if (!stream.wasAborted() && !stream.endsOnReplyBoundary())
