@@ -1,6 +1,7 @@
 #include "client/BrowseCommands.h"
 
 #include "base/ShareSettings.h"
+#include "base/SharedFolder.h"
 #include "base/ThreadId.h"
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
@@ -8,7 +9,6 @@
 #include "media/NamePatterns.h"
 #include "media/PictureLibrary.h"
 #include "media/ServedFile.h"
-#include "media/SharedFolder.h"
 
 #include <QDebug>
 

@@ -1,13 +1,13 @@
 #include "client/ImageCommands.h"
 
 #include "base/ShareSettings.h"
+#include "base/SharedFolder.h"
 #include "base/ThreadId.h"
 #include "client/BrowseCommands.h"
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
 #include "media/FolderReader.h"
 #include "media/ServedFile.h"
-#include "media/SharedFolder.h"
 
 #include <QDebug>
 

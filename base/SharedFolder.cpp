@@ -1,4 +1,4 @@
-#include "media/SharedFolder.h"
+#include "base/SharedFolder.h"
 
 #include <QDir>
 
