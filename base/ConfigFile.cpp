@@ -144,20 +144,17 @@ ConfigContents loadConfig(const QString &applicationDir)
 bool writeConfig(const ConfigContents &contents, QString *problem)
 {
     const QString &path = contents.server.configFile;
-    const auto fail = [&path, problem](const QString &reason) {
-        return failSave(path, reason, problem);
-    };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
+        return failSave(path, file.errorString(), problem);
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = QJsonDocument(configObject(contents)).toJson();
     if (!writeAll(file, bytes)) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return fail(reason);
+        return failSave(path, reason, problem);
     }
     if (!file.commit())
-        return fail(file.errorString());
+        return failSave(path, file.errorString(), problem);
     return true;
 }
