@@ -1,11 +1,24 @@
 #include "app/PhoneWiring.h"
 
-#include "app/Settings.h"
+#include "client/ConnectionCount.h"
 #include "client/ServerConnection.h"
 #include "ui/MyGlobalObject.h"
 
-void connectPhones(ServerConnection &phoneListener, MyGlobalObject &global)
+namespace {
+
+// For as long as the listener lives.
+void countListedPhones(ClientModel &clients, ConnectionCount &count, QObject &listener)
 {
+    const auto follow = [&clients, &count] { count.store(clients.rowCount()); };
+    QObject::connect(&clients, &QAbstractItemModel::rowsInserted, &listener, follow);
+    QObject::connect(&clients, &QAbstractItemModel::rowsRemoved, &listener, follow);
+}
+
+} // namespace
+
+void connectPhones(ServerConnection &phoneListener, MyGlobalObject &global, ConnectionCount &count)
+{
+    countListedPhones(*global.clientModel(), count, phoneListener);
     QObject::connect(&phoneListener, &ServerConnection::sigConnected, &global,
                      &MyGlobalObject::onClientConnected);
     QObject::connect(&phoneListener, &ServerConnection::sigDisConnected, &global,
@@ -13,11 +26,11 @@ void connectPhones(ServerConnection &phoneListener, MyGlobalObject &global)
     QObject::connect(&phoneListener, &ServerConnection::sigLoginRefused, &global,
                      &MyGlobalObject::onLoginRefused);
     QObject::connect(&phoneListener, &ServerConnection::sigListenFailed, &global,
-                     [&global](const QString &reason) {
+                     [&global, &phoneListener](const QString &reason) {
                          global.reportProblem(
                              "media port",
                              QString("Phones cannot connect: port %1 is not available (%2).")
-                                 .arg(mediaPort)
+                                 .arg(phoneListener.requestedPort())
                                  .arg(reason));
                      });
     QObject::connect(&phoneListener, &ServerConnection::sigTooManyPhones, &global,

@@ -1,8 +1,10 @@
 #pragma once
 
+class ConnectionCount;
 class MyGlobalObject;
 class ServerConnection;
 
 // Lets the window follow the phone listener: phones coming and going, logins it turns
 // away, a media port it cannot listen on, and phones turned away for want of room.
-void connectPhones(ServerConnection &phoneListener, MyGlobalObject &global);
+// `count` follows the window's list of phones.
+void connectPhones(ServerConnection &phoneListener, MyGlobalObject &global, ConnectionCount &count);

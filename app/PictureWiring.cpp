@@ -1,19 +1,18 @@
 #include "app/PictureWiring.h"
 
+#include "base/ShareSettings.h"
 #include "media/NamePatterns.h"
 #include "media/PathCacheWork.h"
 #include "media/PictureLibrary.h"
 #include "media/ThumbnailCache.h"
-#include "ui/MyGlobalObject.h"
 
-void connectPictureSwitch(MyGlobalObject &global, PictureLibrary &library,
-                          PathCacheWork &cacheWorker, ThumbnailCache &thumbnails)
+void connectPictureSwitch(ShareSettings &share, PictureLibrary &library, PathCacheWork &cacheWorker,
+                          ThumbnailCache &thumbnails)
 {
-    QObject::connect(&global, &MyGlobalObject::modernPicturesChanged, &global,
-                     [&global, &library, &cacheWorker, &thumbnails] {
-                         library.setPictureNames(pictureNameFilters(global.modernPictures()));
+    QObject::connect(&share, &ShareSettings::modernPicturesChanged, &share,
+                     [&share, &library, &cacheWorker, &thumbnails] {
+                         library.setPictureNames(pictureNameFilters(share.modernPictures()));
                          thumbnails.clear();
-                         QMetaObject::invokeMethod(&cacheWorker, "loadCache",
-                                                   Qt::QueuedConnection);
+                         QMetaObject::invokeMethod(&cacheWorker, "loadCache", Qt::QueuedConnection);
                      });
 }

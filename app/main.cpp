@@ -1,15 +1,16 @@
-#include "app/CertificateMaker.h"
 #include "app/CommandLine.h"
-#include "app/ConfigFile.h"
-#include "app/FileLayout.h"
 #include "app/InstanceLock.h"
-#include "app/LogHandler.h"
-#include "app/LogRetention.h"
 #include "app/PhoneWiring.h"
 #include "app/PictureWiring.h"
 #include "app/QuitOnSignal.h"
-#include "app/Settings.h"
-#include "app/SystemInfo.h"
+#include "base/ConfigFile.h"
+#include "base/FileLayout.h"
+#include "base/LogHandler.h"
+#include "base/LogRetention.h"
+#include "base/Settings.h"
+#include "base/SystemInfo.h"
+#include "client/CertificateMaker.h"
+#include "client/ConnectionCount.h"
 #include "client/DescriptorLimit.h"
 #include "client/ServerConnection.h"
 #include "discovery/AdvertisingThread.h"
@@ -18,6 +19,7 @@
 #include "media/PathCacheWork.h"
 #include "media/PictureLibrary.h"
 #include "media/ThumbnailCache.h"
+#include "media/ThumbnailService.h"
 #include "search/SearchEngineProcess.h"
 #include "search/SearchLink.h"
 #include "search/SearchWork.h"
@@ -134,11 +136,11 @@ void quitAndWait(QThread *thread)
 }
 
 void startCacheWorker(QCoreApplication &app, PathCacheWork &cacheWorker, QThread *cacheThread,
-                      PictureLibrary &pictures)
+                      PictureLibrary &pictures, ThumbnailService &thumbnails)
 {
     startWorkerThread(&cacheWorker, cacheThread);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [cacheThread, &pictures] {
-        stopMediaWork(pictures);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [cacheThread, &pictures, &thumbnails] {
+        stopMediaWork(pictures, thumbnails);
         quitAndWait(cacheThread);
     });
     QMetaObject::invokeMethod(&cacheWorker, "loadCache", Qt::QueuedConnection);
@@ -157,7 +159,7 @@ void startSearchWorker(QCoreApplication &app, SearchWork &searchWorker, QThread 
 // The listener opens the search port here, before any engine is launched, so that the
 // engine is told the port it listens on: a free one when the configured port is 0.
 void startEngineListener(QCoreApplication &app, ServerSearch &engineListener, QThread *engineThread,
-                         SearchEngineProcess &engineProcess, SearchLink &searchLink)
+                         SearchEngineProcess &engineProcess, SearchLink &searchLink, int searchPort)
 {
     const bool listening = engineListener.listen(searchPort);
     engineProcess.setPort(listening ? engineListener.boundPort() : searchPort);
@@ -173,8 +175,8 @@ void startEngineListener(QCoreApplication &app, ServerSearch &engineListener, QT
 
 // The engine follows the shared folder, and only the engine last launched may connect:
 // the link learns its key (directly, before the engine starts) from the process.
-void connectSearchEngine(MyGlobalObject *global, SearchEngineProcess &engineProcess,
-                         SearchLink &searchLink)
+void connectSearchEngine(MyGlobalObject *global, const ShareSettings &share,
+                         SearchEngineProcess &engineProcess, SearchLink &searchLink)
 {
     QObject::connect(
         &engineProcess, &SearchEngineProcess::sigEngineKey, &engineProcess,
@@ -182,8 +184,8 @@ void connectSearchEngine(MyGlobalObject *global, SearchEngineProcess &engineProc
         Qt::DirectConnection);
     QObject::connect(&engineProcess, &SearchEngineProcess::sigStatusChanged, global,
                      &MyGlobalObject::setSearchStatus);
-    QObject::connect(global, &MyGlobalObject::searchFolderChanged, &engineProcess,
-                     [&engineProcess] { engineProcess.setFolder(searchFolder()); });
+    QObject::connect(&share, &ShareSettings::folderChanged, &engineProcess,
+                     [&engineProcess, &share] { engineProcess.setFolder(share.folder()); });
 }
 
 void exitWhenScreenFails(QQmlApplicationEngine &engine, QCoreApplication &app)
@@ -197,12 +199,17 @@ void exitWhenScreenFails(QQmlApplicationEngine &engine, QCoreApplication &app)
         Qt::QueuedConnection);
 }
 
-void connectWindow(MyGlobalObject *global, PictureLibrary &pictures, PathCacheWork &cacheWorker,
-                   SearchWork &searchWorker)
+// The picture list follows the shared folder and the picture switch.
+void followShare(ShareSettings &share, PictureLibrary &pictures, PathCacheWork &cacheWorker,
+                 ThumbnailCache &thumbnailCache)
 {
-    QObject::connect(global, &MyGlobalObject::searchFolderChanged, &cacheWorker,
-                     &PathCacheWork::loadCache, Qt::QueuedConnection);
-    connectPictureSwitch(*global, pictures, cacheWorker, thumbnailCache);
+    QObject::connect(&share, &ShareSettings::folderChanged, &cacheWorker, &PathCacheWork::loadCache,
+                     Qt::QueuedConnection);
+    connectPictureSwitch(share, pictures, cacheWorker, thumbnailCache);
+}
+
+void connectWindowSearch(MyGlobalObject *global, SearchWork &searchWorker)
+{
     QObject::connect(global, &MyGlobalObject::sigSearch, &searchWorker, &SearchWork::doSearch,
                      Qt::QueuedConnection);
     QObject::connect(&searchWorker, &SearchWork::sigSearchDone, global,
@@ -249,37 +256,46 @@ int main(int argc, char *argv[])
     if (!folderProblem.isEmpty())
         qWarning().noquote() << folderProblem;
     raiseDescriptorLimit();
-    loadConfig(layout);
-    makeMissingCertificates(certFolder);
+    Settings settings(loadConfig(layout));
+    const ServerConfig &config = settings.config();
+    ShareSettings &share = settings.share();
+    makeMissingCertificates(config.certFolder);
     QuitOnSignal quitOnSignal;
 
     // Outlive everyone who searches or serves phones.
     SearchLink searchLink;
     PictureLibrary pictures;
-    pictures.setPictureNames(pictureNameFilters(modernPictures()));
+    pictures.setPictureNames(pictureNameFilters(share.modernPictures()));
+    ThumbnailCache thumbnailCache;
+    // One pool thread for every core but one.
+    ThumbnailService thumbnails(thumbnailCache, QThread::idealThreadCount() - 1,
+                                ThumbnailService::pictureMaker(share));
+    ConnectionCount connectionCount;
     // The threads outlive their workers; the quit handlers have ended them all before
     // the event loop returns.
     QThread cacheThread;
     QThread searchThread;
     QThread engineThread;
-    PathCacheWork cacheWorker(pictures);
-    startCacheWorker(*app, cacheWorker, &cacheThread, pictures);
-    SearchWork searchWorker(searchLink);
+    PathCacheWork cacheWorker(pictures, share);
+    startCacheWorker(*app, cacheWorker, &cacheThread, pictures, thumbnails);
+    followShare(share, pictures, cacheWorker, thumbnailCache);
+    SearchWork searchWorker(searchLink, share);
     startSearchWorker(*app, searchWorker, &searchThread, searchLink);
     ServerSearch engineListener(searchLink);
-    SearchEngineProcess engineProcess;
-    startEngineListener(*app, engineListener, &engineThread, engineProcess, searchLink);
+    SearchEngineProcess engineProcess(config);
+    startEngineListener(*app, engineListener, &engineThread, engineProcess, searchLink,
+                        config.searchPort);
 
     // Runs until the process ends, paused unless asked to announce from the start; the
     // window's switch pauses and resumes it.
-    AdvertisingThread advertiser;
+    AdvertisingThread advertiser(config);
     advertiser.paused = !options.discovery;
     advertiser.start(QThread::InheritPriority);
 
     initResources();
-    MyGlobalObject global(advertiser);
-    connectWindow(&global, pictures, cacheWorker, searchWorker);
-    connectSearchEngine(&global, engineProcess, searchLink);
+    MyGlobalObject global(settings, advertiser);
+    connectWindowSearch(&global, searchWorker);
+    connectSearchEngine(&global, share, engineProcess, searchLink);
     // Neither exists without a window.
     std::optional<QQmlApplicationEngine> engine;
     std::unique_ptr<TrayIcon> trayIcon;
@@ -292,10 +308,13 @@ int main(int argc, char *argv[])
         trayIcon = keepServingInTray(*engine);
     }
 
-    logSystemInformation();
-    engineProcess.setFolder(searchFolder());
-    auto *phoneListener = new ServerConnection(PhoneServices{pictures, searchLink});
-    connectPhones(*phoneListener, global);
+    logSystemInformation(config, share, settings.whiteList());
+    engineProcess.setFolder(share.folder());
+    const PhoneServices phoneServices{config.deviceId, share,      settings.whiteList(), pictures,
+                                      thumbnails,      searchLink, connectionCount};
+    auto *phoneListener = new ServerConnection(
+        phoneServices, static_cast<quint16>(config.mediaPort), config.certFolder);
+    connectPhones(*phoneListener, global, connectionCount);
     phoneListener->startListening();
 
     const int exitCode = app->exec();

@@ -1,8 +1,8 @@
 #include "client/AccessControl.h"
 
-#include "app/PasswordMask.h"
-#include "app/Settings.h"
-#include "app/ThreadId.h"
+#include "base/PasswordMask.h"
+#include "base/ThreadId.h"
+#include "base/WhiteList.h"
 #include "client/ClientDataHandler.h"
 #include "client/CommandTable.h"
 #include "client/MessageType.h"
@@ -43,7 +43,7 @@ bool admitLogin(ClientDataHandler &handler, const AccessRule &rule)
     const Credentials credentials =
         readCredentials(handler, "ClientConnection::onReadReady PC_GET_TOKEN: ");
     handler.setClientInfo(credentials.userName);
-    if (!checkWhiteList(credentials.userName, credentials.digest)) {
+    if (!checkWhiteList(handler.services.whiteList, credentials.userName, credentials.digest)) {
         qWarning() << "Reject user " << handler.name << " from " << handler.address;
         emit handler.sigLoginRefused(handler.name, handler.address);
         refuse(handler, rule.refusalReply);
@@ -58,7 +58,7 @@ bool admitLogin(ClientDataHandler &handler, const AccessRule &rule)
 bool admitCredentials(ClientDataHandler &handler, const AccessRule &rule)
 {
     const Credentials credentials = readCredentials(handler, "ClientConnection::onReadReady ");
-    if (!checkWhiteList(credentials.userName, credentials.digest)) {
+    if (!checkWhiteList(handler.services.whiteList, credentials.userName, credentials.digest)) {
         qWarning() << "ClientConnection::onReadReady " << threadId() << rule.refusalText
                    << credentials.userName << ", ip " << handler.peerText();
         emit handler.sigLoginRefused(credentials.userName, handler.peerText());
@@ -130,7 +130,7 @@ QString md5Hex(const QString &text)
         QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
-bool checkWhiteList(const QString &userName, const QString &digest)
+bool checkWhiteList(const WhiteList &whiteList, const QString &userName, const QString &digest)
 {
     // One consistent copy: the window may replace the list while phones log in.
     const QVector<Account> accounts = whiteList.accounts();

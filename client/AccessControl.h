@@ -3,6 +3,7 @@
 #include <QString>
 
 class ClientDataHandler;
+class WhiteList;
 struct AccessRule;
 
 // Who may talk to the server: phones prove a white-listed user name and password
@@ -23,9 +24,9 @@ bool admit(ClientDataHandler &handler, const AccessRule &rule);
 // Lengths reaching past the payload are cut at its end.
 Credentials readCredentials(const ClientDataHandler &handler, const char *label);
 
-// True when the white list is empty, or holds the user with a password whose MD5
-// digest equals `digest`. The one place that reads the white list.
-bool checkWhiteList(const QString &userName, const QString &digest);
+// True when whiteList is empty, or holds the user with a password whose MD5 digest
+// equals `digest`. The one place that reads the white list.
+bool checkWhiteList(const WhiteList &whiteList, const QString &userName, const QString &digest);
 
 QString md5Hex(const QString &text);
 

@@ -1,14 +1,14 @@
 #include "client/BrowseCommands.h"
 
-#include "app/Settings.h"
-#include "app/ThreadId.h"
+#include "base/ShareSettings.h"
+#include "base/SharedFolder.h"
+#include "base/ThreadId.h"
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
 #include "media/ListFolder.h"
 #include "media/NamePatterns.h"
 #include "media/PictureLibrary.h"
 #include "media/ServedFile.h"
-#include "media/SharedFolder.h"
 
 #include <QDebug>
 
@@ -65,12 +65,12 @@ bool sendPathOne(ClientDataHandler &handler, const QString &path, const ServedFi
 }
 
 // The pictures among the entries just sent, whose thumbnails the phone asks for next.
-QStringList picturesOf(const QVector<PathItem> &items, int count)
+QStringList picturesOf(const QVector<PathItem> &items, int count, bool modernPictures)
 {
     QStringList pictures;
     for (int i = 0; i < count; ++i) {
         const PathItem &item = items.at(i);
-        if (item.type == File && isPictureName(item.path, modernPictures()))
+        if (item.type == File && isPictureName(item.path, modernPictures))
             pictures.append(item.path);
     }
     return pictures;
@@ -86,7 +86,7 @@ void sendNothing(ClientDataHandler &handler)
 // The reply names the file by the checked path it was read from.
 void sendExplicitPath(ClientDataHandler &handler, const QString &path)
 {
-    const std::optional<QString> checked = sharedPath(path, searchFolder());
+    const std::optional<QString> checked = sharedPath(path, handler.services.share.folder());
     const std::optional<ServedFile> file = checked ? openServedFile(*checked) : std::nullopt;
     if (!file || !sendPathOne(handler, *checked, *file))
         sendNothing(handler);
@@ -96,7 +96,7 @@ void sendExplicitPath(ClientDataHandler &handler, const QString &path)
 // learns so from the empty reply and asks for a new list.
 void sendNextInStream(ClientDataHandler &handler)
 {
-    if (handler.pathListFolder != searchFolder())
+    if (handler.pathListFolder != handler.services.share.folder())
         handler.pathList.clear();
     while (handler.pathIndex < handler.pathList.size()) {
         const QString path = handler.pathList.at(handler.pathIndex);
@@ -121,7 +121,7 @@ void sendNextInStream(ClientDataHandler &handler)
 
 void getCurrentPath(ClientDataHandler &handler)
 {
-    const QString folder = searchFolder();
+    const QString folder = handler.services.share.folder();
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_CURRENT_PATH: path "
              << folder;
     handler.sendReply(PC_GET_CURRENT_PATH, 0, folder.toUtf8());
@@ -129,7 +129,7 @@ void getCurrentPath(ClientDataHandler &handler)
 
 void getPathList(ClientDataHandler &handler)
 {
-    const QString folder = searchFolder();
+    const QString folder = handler.services.share.folder();
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST " << folder;
     handler.pathList.clear();
     handler.pathIndex = 0;
@@ -143,14 +143,16 @@ void getPathList(ClientDataHandler &handler)
 
 void getPathListStart(ClientDataHandler &handler)
 {
-    const QString root = searchFolder();
+    const QString root = handler.services.share.folder();
     const bool newListing = handler.getMsgSize() > 8;
     if (newListing) {
         const QString folder = handler.payloadText(8);
         qDebug() << "ClientConnection::onReadReady " << threadId()
                  << " PC_GET_PATH_LIST_START: path " << folder;
         const std::optional<QString> checked = sharedPath(folder, root);
-        handler.pendingItems = checked ? listFolder(*checked, modernPictures()) : QVector<PathItem>();
+        handler.pendingItems = checked
+                                   ? listFolder(*checked, handler.services.share.modernPictures())
+                                   : QVector<PathItem>();
         handler.pendingFolder = root;
     } else if (handler.pendingFolder != root) {
         // Listed in another shared folder than the current one: the phone starts again.
@@ -171,7 +173,9 @@ void getPathListStart(ClientDataHandler &handler)
     qDebug() << "ClientConnection::onReadReady " << threadId()
              << " PC_GET_PATH_LIST_START: written " << 4 + offset << ", item " << written
              << ", batchSize " << batchSize;
-    handler.thumbnails.prefetch(picturesOf(handler.pendingItems, written), newListing);
+    handler.thumbnails.prefetch(
+        picturesOf(handler.pendingItems, written, handler.services.share.modernPictures()),
+        newListing);
     handler.pendingItems.remove(0, written);
 }
 

@@ -1,6 +1,6 @@
 #include "client/ClientConnection.h"
 
-#include "app/ThreadId.h"
+#include "base/ThreadId.h"
 #include "client/ClientDataHandler.h"
 #include "client/ConnectionCount.h"
 #include "client/TlsStream.h"
@@ -16,7 +16,7 @@ ClientConnection::ClientConnection(qintptr socketDescriptor, const QString &peer
       services(services)
 {
     qDebug() << "ClientConnection::ClientConnection " << socketDescriptor << ", conn "
-             << connectionCount.load();
+             << services.connections.load();
     // Delivered on this object's thread, like every signal emitted by the phone's thread.
     connect(this, &ClientConnection::sigConnected, this, [this] { hasLoggedIn = true; });
 }
@@ -28,7 +28,7 @@ ClientConnection::~ClientConnection()
     if (!started)
         ::close(static_cast<int>(socketDescriptor));
     qDebug() << "ClientConnection::~ClientConnection " << socketDescriptor << ", conn "
-             << connectionCount.load();
+             << services.connections.load();
 }
 
 bool ClientConnection::start(QString &reason)

@@ -1,6 +1,6 @@
 #include "client/ClientDataHandler.h"
 
-#include "app/ThreadId.h"
+#include "base/ThreadId.h"
 #include "client/AccessControl.h"
 #include "client/CommandTable.h"
 #include "client/ConnectionStop.h"
@@ -17,7 +17,8 @@
 ClientDataHandler::ClientDataHandler(MessageStream &stream, const QString &peer,
                                      ConnectionStop &stop, std::chrono::milliseconds rejectPause,
                                      const PhoneServices &services)
-    : services(services), stream(stream), peer(peer), stop(stop), rejectPause(rejectPause)
+    : services(services), thumbnails(services.thumbnails), stream(stream), peer(peer), stop(stop),
+      rejectPause(rejectPause)
 {
 }
 

@@ -2,6 +2,14 @@
 
 #include <atomic>
 
-// The number of rows in the desktop's list of connected phones; kept by the window's
-// global object, read for log lines.
-extern std::atomic<int> connectionCount;
+// The number of rows in the desktop's list of connected phones: the list sets it, the
+// connections read it for their log lines. Safe from any thread.
+class ConnectionCount
+{
+public:
+    int load() const { return value.load(); }
+    void store(int count) { value.store(count); }
+
+private:
+    std::atomic<int> value{0};
+};

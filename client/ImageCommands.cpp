@@ -1,13 +1,13 @@
 #include "client/ImageCommands.h"
 
-#include "app/Settings.h"
-#include "app/ThreadId.h"
+#include "base/ShareSettings.h"
+#include "base/SharedFolder.h"
+#include "base/ThreadId.h"
 #include "client/BrowseCommands.h"
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
 #include "media/FolderReader.h"
 #include "media/ServedFile.h"
-#include "media/SharedFolder.h"
 
 #include <QDebug>
 
@@ -50,7 +50,7 @@ ImageSyncStatus entryStatus(ClientDataHandler &handler, const QString &fullPath,
 void reconcileEntries(ClientDataHandler &handler, std::vector<quint8> &statuses)
 {
     const int size = static_cast<int>(handler.getMsgSize());
-    const QString folder = searchFolder();
+    const QString folder = handler.services.share.folder();
     QString currentDir;
     int offset = 10;
     for (quint8 &status : statuses) {
@@ -78,7 +78,7 @@ void reconcileEntries(ClientDataHandler &handler, std::vector<quint8> &statuses)
 void getThumbnail(ClientDataHandler &handler)
 {
     const QString path = handler.payloadText(8);
-    const std::optional<QString> checked = sharedPath(path, searchFolder());
+    const std::optional<QString> checked = sharedPath(path, handler.services.share.folder());
     const std::optional<ServedFile> file = checked ? openServedFile(*checked) : std::nullopt;
     if (!file) {
         logThumbnail("ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE failed ", path);
@@ -98,7 +98,7 @@ void getThumbnail(ClientDataHandler &handler)
 void getLastModifiedTime(ClientDataHandler &handler)
 {
     const QString path = handler.payloadText(0);
-    const std::optional<QString> checked = sharedPath(path, searchFolder());
+    const std::optional<QString> checked = sharedPath(path, handler.services.share.folder());
     const qint64 time = checked ? fileModifiedMs(*checked) : 0;
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_IMAGE_LAST_MD_TIME "
              << path << ", date " << static_cast<quint64>(time);

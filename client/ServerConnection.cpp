@@ -1,6 +1,5 @@
 #include "client/ServerConnection.h"
 
-#include "app/Settings.h"
 #include "client/ClientConnection.h"
 #include "client/DescriptorLimit.h"
 #include "client/ListenSocket.h"
@@ -11,7 +10,7 @@
 #include <cstring>
 #include <unistd.h>
 
-MyTcpServer::MyTcpServer(const PhoneServices &services, QObject *parent)
+MyTcpServer::MyTcpServer(const PhoneServices &services, const QString &certFolder, QObject *parent)
     : QObject(parent), tls(certFolder), services(services),
       acceptor(
           [this](int descriptor, const QString &peer) { incomingConnection(descriptor, peer); },
@@ -115,8 +114,9 @@ void MyTcpServer::stopConnections(std::chrono::milliseconds budget)
     connections.clear();
 }
 
-ServerConnection::ServerConnection(const PhoneServices &services)
-    : server(new MyTcpServer(services, this))
+ServerConnection::ServerConnection(const PhoneServices &services, quint16 port,
+                                   const QString &certFolder)
+    : listenPort(port), server(new MyTcpServer(services, certFolder, this))
 {
     connect(server, &MyTcpServer::sigConnected, this, &ServerConnection::sigConnected);
     connect(server, &MyTcpServer::sigDisConnected, this, &ServerConnection::sigDisConnected);
@@ -134,13 +134,12 @@ ServerConnection::~ServerConnection()
 
 bool ServerConnection::startListening()
 {
-    const auto port = static_cast<quint16>(mediaPort);
     QString reason;
-    const int descriptor = openListenSocket(port, reason);
+    const int descriptor = openListenSocket(listenPort, reason);
     if (descriptor < 0) {
         qDebug() << "fail to start server";
         qWarning().noquote() << QString("Phones cannot connect: cannot listen on media port %1: %2")
-                                    .arg(port)
+                                    .arg(listenPort)
                                     .arg(reason);
         emit sigListenFailed(reason);
         return false;

@@ -25,7 +25,9 @@ public:
     // once, so that one host cannot take every place.
     static constexpr int waitingPerAddress = 32;
 
-    explicit MyTcpServer(const PhoneServices &services, QObject *parent = nullptr);
+    // The TLS files are those of certFolder (CertificateFiles).
+    MyTcpServer(const PhoneServices &services, const QString &certFolder,
+                QObject *parent = nullptr);
     ~MyTcpServer() override;
 
     // Accepts phones on `listenDescriptor`, a listening socket it takes over.
@@ -71,16 +73,18 @@ public:
     // How long quitting waits for the phones' threads, in all.
     static constexpr std::chrono::milliseconds stopBudget{3000};
 
-    // Every phone's session uses `services`.
-    explicit ServerConnection(const PhoneServices &services);
+    // Will listen on `port` (0: a free one the system picks), with the TLS files of
+    // certFolder; every phone's session uses `services`.
+    ServerConnection(const PhoneServices &services, quint16 port, const QString &certFolder);
     // Stops the phones' connections and waits for them (at most stopBudget).
     ~ServerConnection() override;
 
-    // Listens on every local address on the media port (0: a free one the system picks)
-    // and logs the port it listens on. On failure it warns, naming the port and the
-    // system's reason, emits sigListenFailed and returns false.
+    // Listens on every local address on its port and logs the port it listens on. On failure it
+    // warns, naming the port and the system's reason, emits sigListenFailed and returns false.
     bool startListening();
     quint16 port() const { return server->serverPort(); }
+    // The port it was asked to listen on.
+    quint16 requestedPort() const { return listenPort; }
     void setTimings(const ConnectionTimings &timings) { server->setTimings(timings); }
     // Connections whose thread has not been released yet.
     int openConnections() const { return server->openConnections(); }
@@ -97,5 +101,6 @@ signals:
     void sigLoginRefused(const QString &name, const QString &address);
 
 private:
+    quint16 listenPort;
     MyTcpServer *server;
 };

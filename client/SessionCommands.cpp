@@ -1,6 +1,6 @@
 #include "client/SessionCommands.h"
 
-#include "app/ThreadId.h"
+#include "base/ThreadId.h"
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
 #include "discovery/IdentityRecord.h"
@@ -23,7 +23,7 @@ void reportIdentity(ClientDataHandler &handler)
 {
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_ID "
              << handler.getMsgSize() << ", ip " << handler.peerText();
-    const QByteArray record = IdentityRecord::current();
+    const QByteArray record = IdentityRecord::current(handler.services.deviceId);
     std::memcpy(handler.payload(), record.constData(), record.size());
     handler.sendReply(PC_GET_ID, record.size());
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_ID report to "

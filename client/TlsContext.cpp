@@ -1,6 +1,6 @@
 #include "client/TlsContext.h"
 
-#include "app/CertificateFiles.h"
+#include "client/CertificateFiles.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "discovery/AdvertisingThread.h"
 
-#include "app/Settings.h"
-#include "app/ThreadId.h"
+#include "base/ServerConfig.h"
+#include "base/ThreadId.h"
 #include "discovery/AnnouncementInterfaces.h"
 #include "discovery/IdentityRecord.h"
 
@@ -12,8 +12,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-AdvertisingThread::AdvertisingThread(Interval interval, InterfaceList interfaces)
-    : groupAddress(discoveryAddress), port(discoveryPort), interval(interval),
+AdvertisingThread::AdvertisingThread(const ServerConfig &config, Interval interval,
+                                     InterfaceList interfaces)
+    : record(IdentityRecord::current(config.deviceId)), groupAddress(config.discoveryAddress),
+      port(config.discoveryPort), interval(interval),
       interfaces(interfaces ? std::move(interfaces) : InterfaceList(announcementInterfaces))
 {
     // Bound here so the system picks the source port; after this only run() uses it, so
@@ -30,32 +32,30 @@ AdvertisingThread::~AdvertisingThread()
 
 void AdvertisingThread::run()
 {
-    const QByteArray record = IdentityRecord::current();
     const auto destinationPort = static_cast<quint16>(port);
     while (!stopRequest.tryAcquire(1, static_cast<int>(interval.count()))) {
         if (paused.load(std::memory_order_relaxed))
             continue;
         qDebug() << "[" << threadId() << "]"
                  << "send adv msg ";
-        announce(record, destinationPort);
+        announce(destinationPort);
     }
 }
 
-void AdvertisingThread::announce(const QByteArray &record, quint16 destinationPort)
+void AdvertisingThread::announce(quint16 destinationPort)
 {
     if (udpSocket.state() != QAbstractSocket::BoundState)
         udpSocket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
     QSet<QString> listed;
     for (const QNetworkInterface &network : interfaces()) {
         listed.insert(network.name());
-        noteOutcome(network.name(), sendOn(network, record, destinationPort));
+        noteOutcome(network.name(), sendOn(network, destinationPort));
     }
     // A network that went away and comes back failing is reported again.
     failingNetworks.intersect(listed);
 }
 
-QString AdvertisingThread::sendOn(const QNetworkInterface &network, const QByteArray &record,
-                                  quint16 destinationPort)
+QString AdvertisingThread::sendOn(const QNetworkInterface &network, quint16 destinationPort)
 {
     ip_mreqn outgoing = {};
     outgoing.imr_ifindex = network.index();

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <functional>
 
+struct ServerConfig;
+
 // Sends the identity record to the discovery multicast group once per interval on
 // every network the desktop is on, while not paused. Starts paused. The program lets
 // it run until the process ends; destroying it stops the thread first.
@@ -25,7 +27,9 @@ public:
 
     static constexpr Interval defaultInterval{2000};
 
-    explicit AdvertisingThread(Interval interval = defaultInterval, InterfaceList interfaces = {});
+    // Announces the device id of `config` to its discovery group and port.
+    explicit AdvertisingThread(const ServerConfig &config, Interval interval = defaultInterval,
+                               InterfaceList interfaces = {});
     ~AdvertisingThread() override;
 
     std::atomic<bool> paused{true};
@@ -34,13 +38,13 @@ protected:
     void run() override;
 
 private:
-    void announce(const QByteArray &record, quint16 destinationPort);
+    void announce(quint16 destinationPort);
     // Empty when the record left on `network`, otherwise the reason it did not.
-    QString sendOn(const QNetworkInterface &network, const QByteArray &record,
-                   quint16 destinationPort);
+    QString sendOn(const QNetworkInterface &network, quint16 destinationPort);
     void noteOutcome(const QString &network, const QString &failure);
 
     QUdpSocket udpSocket;
+    QByteArray record;
     QHostAddress groupAddress;
     int port;
     Interval interval;

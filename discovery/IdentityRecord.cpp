@@ -1,7 +1,5 @@
 #include "discovery/IdentityRecord.h"
 
-#include "app/Settings.h"
-
 #include <QSysInfo>
 
 #include <algorithm>
@@ -25,9 +23,9 @@ QByteArray build(const QString &id, const QString &machineName)
     return record;
 }
 
-QByteArray current()
+QByteArray current(const QString &deviceId)
 {
-    return build(getDeviceId(), QSysInfo::prettyProductName());
+    return build(deviceId, QSysInfo::prettyProductName());
 }
 
 } // namespace IdentityRecord

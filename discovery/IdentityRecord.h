@@ -11,6 +11,7 @@ namespace IdentityRecord {
 constexpr int size = 128;
 
 QByteArray build(const QString &id, const QString &machineName);
-// The record of this server: its device id and the system's pretty product name.
-QByteArray current();
+// The record of this server, whose device id is `deviceId`: that and the system's pretty
+// product name.
+QByteArray current(const QString &deviceId);
 } // namespace IdentityRecord

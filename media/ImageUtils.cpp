@@ -1,6 +1,6 @@
 #include "media/ImageUtils.h"
 
-#include "app/ThreadId.h"
+#include "base/ThreadId.h"
 #include "media/HeifReader.h"
 #include "media/JpegReader.h"
 #include "media/PictureFormat.h"

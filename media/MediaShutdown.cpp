@@ -3,8 +3,8 @@
 #include "media/PictureLibrary.h"
 #include "media/ThumbnailService.h"
 
-void stopMediaWork(PictureLibrary &library)
+void stopMediaWork(PictureLibrary &library, ThumbnailService &thumbnails)
 {
     library.stopScans();
-    ThumbnailService::shared().stop();
+    thumbnails.stop();
 }

@@ -1,9 +1,9 @@
 #include "media/PathCacheWork.h"
 
-#include "app/Settings.h"
+#include "base/ShareSettings.h"
 #include "media/PictureLibrary.h"
 
 void PathCacheWork::loadCache()
 {
-    library.load(searchFolder());
+    library.load(share.folder());
 }

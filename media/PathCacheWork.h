@@ -3,6 +3,7 @@
 #include <QObject>
 
 class PictureLibrary;
+class ShareSettings;
 
 // Makes the picture list in the background when the shared folder changes; its slot is
 // invoked by name from the thread that owns it.
@@ -10,7 +11,11 @@ class PathCacheWork : public QObject
 {
     Q_OBJECT
 public:
-    explicit PathCacheWork(PictureLibrary &library) : library(library) {}
+    // Both must outlive this object.
+    PathCacheWork(PictureLibrary &library, const ShareSettings &share)
+        : library(library), share(share)
+    {
+    }
 
 public slots:
     // Walks the shared folder unless the list was already made for it, with the picture
@@ -19,4 +24,5 @@ public slots:
 
 private:
     PictureLibrary &library;
+    const ShareSettings &share;
 };

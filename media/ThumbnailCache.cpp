@@ -2,8 +2,6 @@
 
 #include <QMutexLocker>
 
-ThumbnailCache thumbnailCache;
-
 bool ThumbnailCache::lookup(const ThumbnailKey &key, QByteArray &bytes)
 {
     QMutexLocker lock(&mutex);

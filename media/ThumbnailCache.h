@@ -39,5 +39,3 @@ private:
     QMutex mutex;
     QCache<QString, Entry> entries{1000};
 };
-
-extern ThumbnailCache thumbnailCache;

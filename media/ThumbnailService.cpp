@@ -1,10 +1,8 @@
 #include "media/ThumbnailService.h"
 
-#include "app/Settings.h"
+#include "base/ShareSettings.h"
 #include "media/ImageUtils.h"
 #include "media/ServedFile.h"
-
-#include <QThread>
 
 #include <algorithm>
 #include <pthread.h>
@@ -19,6 +17,13 @@ ThumbnailKey keyOf(const QString &path, const ServedFile &file)
 
 } // namespace
 
+ThumbnailService::Maker ThumbnailService::pictureMaker(const ShareSettings &share)
+{
+    return [&share](const ServedFile &file) {
+        return ImageUtils::makeThumbnail(file, share.modernPictures());
+    };
+}
+
 ThumbnailService::ThumbnailService(ThumbnailCache &cache, int poolThreads, Maker make)
     : cache(cache), poolThreads(std::max(1, poolThreads)), make(std::move(make))
 {
@@ -27,15 +32,6 @@ ThumbnailService::ThumbnailService(ThumbnailCache &cache, int poolThreads, Maker
 ThumbnailService::~ThumbnailService()
 {
     stop();
-}
-
-ThumbnailService &ThumbnailService::shared()
-{
-    // Never destroyed: connection threads may still ask while the process exits.
-    static auto *service = new ThumbnailService(
-        thumbnailCache, QThread::idealThreadCount() - 1,
-        [](const ServedFile &file) { return ImageUtils::makeThumbnail(file, modernPictures()); });
-    return *service;
 }
 
 QByteArray ThumbnailService::thumbnail(const void *phone, const QString &path,

@@ -14,6 +14,7 @@
 #include <vector>
 
 class ServedFile;
+class ShareSettings;
 
 // Makes every thumbnail once. A request is answered from the cache, by waiting for the
 // thread that is already making that picture, or by making it on the spot (taking it
@@ -31,15 +32,16 @@ public:
     // Listing batches hold up to this many entries; a phone never has more queued.
     static constexpr int maxQueuedPerPhone = 100;
 
+    // ImageUtils::makeThumbnail, with HEIC, AVIF and WebP pictures as `share` (which must
+    // outlive the maker) says at the time.
+    static Maker pictureMaker(const ShareSettings &share);
+
+    // Keeps what `make` makes in `cache`, which must outlive this object; the pool of
+    // poolThreads threads (at least one) starts with the first prefetch().
     ThumbnailService(ThumbnailCache &cache, int poolThreads, Maker make);
     ~ThumbnailService();
     ThumbnailService(const ThumbnailService &) = delete;
     ThumbnailService &operator=(const ThumbnailService &) = delete;
-
-    // The process-wide service: thumbnailCache, ImageUtils::makeThumbnail (HEIC, AVIF and
-    // WebP pictures as the user's switch says at the time), and one pool
-    // thread for every core but one (at least one), started by the first prefetch().
-    static ThumbnailService &shared();
 
     // The thumbnail of file, opened from the checked path, for phone. reused tells
     // whether it was made before (found in the cache, or made by another thread

@@ -5,16 +5,16 @@
 ThumbnailTicket::~ThumbnailTicket()
 {
     if (used)
-        ThumbnailService::shared().forget(this);
+        service.forget(this);
 }
 
 void ThumbnailTicket::prefetch(const QStringList &paths, bool newListing)
 {
     used = true;
-    ThumbnailService::shared().prefetch(this, paths, newListing);
+    service.prefetch(this, paths, newListing);
 }
 
 QByteArray ThumbnailTicket::thumbnail(const QString &path, const ServedFile &file, bool &reused)
 {
-    return ThumbnailService::shared().thumbnail(this, path, file, reused);
+    return service.thumbnail(this, path, file, reused);
 }

@@ -4,13 +4,15 @@
 #include <QStringList>
 
 class ServedFile;
+class ThumbnailService;
 
 // One connection's place in the shared thumbnail pool: the pictures it queues are made
 // ahead of its requests, and whatever it still has queued is dropped when it goes.
 class ThumbnailTicket
 {
 public:
-    ThumbnailTicket() = default;
+    // `service` must outlive the ticket.
+    explicit ThumbnailTicket(ThumbnailService &service) : service(service) {}
     ~ThumbnailTicket();
     ThumbnailTicket(const ThumbnailTicket &) = delete;
     ThumbnailTicket &operator=(const ThumbnailTicket &) = delete;
@@ -20,5 +22,6 @@ public:
     QByteArray thumbnail(const QString &path, const ServedFile &file, bool &reused);
 
 private:
+    ThumbnailService &service;
     bool used = false;
 };

@@ -1,6 +1,6 @@
 #include "search/HitFilter.h"
 
-#include "media/SharedFolder.h"
+#include "base/SharedFolder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

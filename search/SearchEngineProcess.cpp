@@ -1,6 +1,5 @@
 #include "search/SearchEngineProcess.h"
 
-#include "app/Settings.h"
 #include "search/EngineKey.h"
 
 #include <QDeadlineTimer>
@@ -46,10 +45,14 @@ void forward(const QByteArray &diagnostics)
 
 } // namespace
 
-SearchEngineProcess::SearchEngineProcess(QObject *parent) : SearchEngineProcess(Timing(), parent) {}
+SearchEngineProcess::SearchEngineProcess(const ServerConfig &config, QObject *parent)
+    : SearchEngineProcess(config, Timing(), parent)
+{
+}
 
-SearchEngineProcess::SearchEngineProcess(const Timing &timing, QObject *parent)
-    : QObject(parent), timing(timing),
+SearchEngineProcess::SearchEngineProcess(const ServerConfig &config, const Timing &timing,
+                                         QObject *parent)
+    : QObject(parent), config(config), timing(timing),
       backoff(timing.firstRetryMs, timing.longestRetryMs, timing.healthyMs)
 {
     relaunchTimer.setSingleShot(true);
@@ -70,10 +73,12 @@ QString SearchEngineProcess::javaProgram(const QString &configuredJavaPath)
     return folder.endsWith('/') ? folder + "java" : folder + "/java";
 }
 
-QStringList SearchEngineProcess::arguments(const QString &folder, int port)
+QStringList SearchEngineProcess::arguments(const ServerConfig &config, const QString &folder,
+                                           int port)
 {
-    const QString language = searchLang.isEmpty() ? QStringLiteral("eng") : searchLang;
-    return {heapLimit, "-jar",   appDir + "/kesto.jar",
+    const QString language =
+        config.searchLang.isEmpty() ? QStringLiteral("eng") : config.searchLang;
+    return {heapLimit, "-jar",   config.programFolder + "/kesto.jar",
             folder,    language, QString::number(port)};
 }
 
@@ -112,8 +117,8 @@ void SearchEngineProcess::launch()
 {
     const QByteArray key = EngineKey::generate();
     emit sigEngineKey(key); // before the engine can connect
-    program = javaProgram(javaPath);
-    const QStringList args = arguments(folder, port);
+    program = javaProgram(config.javaPath);
+    const QStringList args = arguments(config, folder, port);
     qDebug() << "start server " << program;
     qDebug() << "start server " << (QStringList{program} + args).join(' ');
     engine = new QProcess(this);
@@ -234,7 +239,7 @@ void SearchEngineProcess::fail(const QString &reason, qint64 ranMs)
 {
     const int delay = backoff.delayAfter(ranMs);
     if (reason != lastWarning) {
-        qWarning().noquote() << "search engine " + program + " -jar " + appDir +
+        qWarning().noquote() << "search engine " + program + " -jar " + config.programFolder +
                                     "/kesto.jar failed: " + reason + "; trying again in " +
                                     seconds(delay);
         lastWarning = reason;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ServerConfig.h"
 #include "search/EngineStatus.h"
 #include "search/RelaunchBackoff.h"
 
@@ -29,14 +30,17 @@ public:
         int stopGraceMs = 2000;
     };
 
-    explicit SearchEngineProcess(QObject *parent = nullptr);
-    explicit SearchEngineProcess(const Timing &timing, QObject *parent = nullptr);
+    // Launches the engine of config's program folder with its Java and language.
+    explicit SearchEngineProcess(const ServerConfig &config, QObject *parent = nullptr);
+    SearchEngineProcess(const ServerConfig &config, const Timing &timing,
+                        QObject *parent = nullptr);
     ~SearchEngineProcess() override;
 
     // The Java program named by the configured Java folder ("java" when none).
     static QString javaProgram(const QString &configuredJavaPath);
-    // The engine's arguments: a heap limit, -jar <appDir>/kesto.jar <folder> <language> <port>.
-    static QStringList arguments(const QString &folder, int port);
+    // The engine's arguments: a heap limit, -jar <program folder>/kesto.jar <folder>
+    // <language> <port>.
+    static QStringList arguments(const ServerConfig &config, const QString &folder, int port);
 
     // The search port the engines launched from now on connect to; 0 until set.
     void setPort(int searchPort) { port = searchPort; }
@@ -71,6 +75,7 @@ private:
     QString startFailureReason() const;
     void setStatus(const EngineStatus &status);
 
+    const ServerConfig config;
     Timing timing;
     RelaunchBackoff backoff;
     QString folder;

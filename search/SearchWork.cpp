@@ -1,6 +1,6 @@
 #include "search/SearchWork.h"
 
-#include "app/Settings.h"
+#include "base/ShareSettings.h"
 #include "search/HitFilter.h"
 #include "search/SearchExchange.h"
 #include "search/SearchLink.h"
@@ -13,7 +13,7 @@ void SearchWork::doSearch(const QString &query)
     // The engine expects exactly this form; the query is deliberately not escaped.
     const QString command = "[\"" + query + "\"]";
     const QByteArray reply = link.exchange(command, DesktopSearchCommand);
-    const QByteArray result = hitsInsideFolder(reply, searchFolder()); // the folder as it is now
+    const QByteArray result = hitsInsideFolder(reply, share.folder()); // the folder as it is now
     qDebug() << "search done " << result.size();
     emit sigSearchDone(result);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class SearchLink;
+class ShareSettings;
 
 // Runs the desktop window's searches on a worker thread: each query is one blocking
 // exchange with the search engine.
@@ -12,8 +13,9 @@ class SearchWork : public QObject
 {
     Q_OBJECT
 public:
-    // `link` must outlive this object.
-    explicit SearchWork(SearchLink &link, QObject *parent = nullptr) : QObject(parent), link(link)
+    // Both must outlive this object; hits outside share's folder are dropped.
+    SearchWork(SearchLink &link, const ShareSettings &share, QObject *parent = nullptr)
+        : QObject(parent), link(link), share(share)
     {
     }
 
@@ -27,4 +29,5 @@ signals:
 
 private:
     SearchLink &link;
+    const ShareSettings &share;
 };

@@ -1,7 +1,6 @@
 #include "ui/AccountModel.h"
 
-#include "app/ConfigFile.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "ui/PasswordGenerator.h"
 
 #include <QDebug>
@@ -11,8 +10,8 @@ namespace {
 constexpr int maxNameBytes = 255;
 } // namespace
 
-AccountModel::AccountModel(QObject *parent)
-    : QAbstractListModel(parent), names(whiteList.userNames())
+AccountModel::AccountModel(Settings &settings, QObject *parent)
+    : QAbstractListModel(parent), settings(settings), names(settings.whiteList().userNames())
 {
 }
 
@@ -52,7 +51,7 @@ QString AccountModel::add(const QString &name, const QString &password)
         problem = tr("Enter a password.");
     if (!problem.isEmpty())
         return problem;
-    problem = save(whiteList.accounts() << Account{name, password});
+    problem = save(settings.whiteList().accounts() << Account{name, password});
     if (!problem.isEmpty())
         return problem;
     beginInsertRows(QModelIndex(), names.size(), names.size());
@@ -65,7 +64,7 @@ QString AccountModel::add(const QString &name, const QString &password)
 
 QString AccountModel::remove(int row)
 {
-    QVector<Account> accounts = whiteList.accounts();
+    QVector<Account> accounts = settings.whiteList().accounts();
     const bool listed = row >= 0 && row < names.size() && row < accounts.size() &&
                         accounts.at(row).userName == names.at(row);
     if (!listed)
@@ -90,7 +89,7 @@ QString AccountModel::newPassword() const
 QString AccountModel::save(const QVector<Account> &accounts)
 {
     QString problem;
-    saveWhiteList(accounts, &problem);
+    settings.saveWhiteList(accounts, &problem);
     emit sigSaved(problem);
     return problem;
 }

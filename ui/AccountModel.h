@@ -1,6 +1,8 @@
 #pragma once
 
-#include "app/WhiteList.h"
+#include "base/WhiteList.h"
+
+class Settings;
 
 #include <QAbstractListModel>
 #include <QStringList>
@@ -19,8 +21,8 @@ public:
         NameRole = Qt::UserRole + 1
     };
 
-    // Starts with the accounts of the white list in force.
-    explicit AccountModel(QObject *parent = nullptr);
+    // Starts with the accounts of the white list in force; settings must outlive it.
+    explicit AccountModel(Settings &settings, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -43,5 +45,6 @@ signals:
 private:
     QString save(const QVector<Account> &accounts);
 
+    Settings &settings;
     QStringList names;
 };

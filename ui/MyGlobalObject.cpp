@@ -1,9 +1,7 @@
 #include "ui/MyGlobalObject.h"
 
-#include "app/CertificateFiles.h"
-#include "app/ConfigFile.h"
-#include "app/Settings.h"
-#include "client/ConnectionCount.h"
+#include "base/Settings.h"
+#include "client/CertificateFiles.h"
 #include "ui/CertificateFingerprint.h"
 #include "ui/LanAddresses.h"
 #include "ui/SearchResultRows.h"
@@ -31,13 +29,19 @@ QString existingFile(const QString &path)
 }
 } // namespace
 
-MyGlobalObject::MyGlobalObject(AdvertisingThread &advertiser, QObject *parent)
-    : QObject(parent), searchFolder(::searchFolder()), advertiser(advertiser),
+MyGlobalObject::MyGlobalObject(Settings &settings, AdvertisingThread &advertiser, QObject *parent)
+    : QObject(parent), settings(settings), advertiser(advertiser),
       autostart(QCoreApplication::applicationFilePath()), clock(&QDateTime::currentMSecsSinceEpoch),
-      fingerprint(::certificateFingerprint(CertificateFiles(certFolder).certificate)),
-      caFile(existingFile(CertificateFiles(certFolder).ca)), addressSource(&interfaceAddresses)
+      fingerprint(
+          ::certificateFingerprint(CertificateFiles(settings.config().certFolder).certificate)),
+      caFile(existingFile(CertificateFiles(settings.config().certFolder).ca)),
+      addressSource(&interfaceAddresses), accounts(settings)
 {
     refreshAddresses();
+    connect(&settings.share(), &ShareSettings::folderChanged, this,
+            &MyGlobalObject::searchFolderChanged);
+    connect(&settings.share(), &ShareSettings::modernPicturesChanged, this,
+            &MyGlobalObject::modernPicturesChanged);
     connect(&accounts, &AccountModel::sigSaved, this,
             [this](const QString &problem) { reportProblem(configSource, problem); });
     connect(&addressTimer, &QTimer::timeout, this, &MyGlobalObject::refreshAddresses);
@@ -64,16 +68,18 @@ void MyGlobalObject::setStartAtLogin(bool on)
     emit startAtLoginChanged();
 }
 
+QString MyGlobalObject::searchFolder() const
+{
+    return settings.share().folder();
+}
+
 void MyGlobalObject::setSearchFolder(const QString &folder)
 {
     qDebug().noquote() << "setSearchFolder " + folder;
-    if (folder == searchFolder)
+    if (folder == searchFolder())
         return;
-    searchFolder = folder;
-    QString problem;
-    saveConfig(folder, &problem);
-    reportProblem(configSource, problem);
-    emit searchFolderChanged();
+    settings.share().setFolder(folder);
+    saveSettings();
 }
 
 void MyGlobalObject::setModernPictures(bool on)
@@ -81,15 +87,20 @@ void MyGlobalObject::setModernPictures(bool on)
     qDebug().noquote() << "setModernPictures" << on;
     if (on == modernPictures())
         return;
-    QString problem;
-    saveModernPictures(on, &problem);
-    reportProblem(configSource, problem);
-    emit modernPicturesChanged();
+    settings.share().setModernPictures(on);
+    saveSettings();
 }
 
 bool MyGlobalObject::modernPictures() const
 {
-    return ::modernPictures();
+    return settings.share().modernPictures();
+}
+
+void MyGlobalObject::saveSettings()
+{
+    QString problem;
+    settings.save(&problem);
+    reportProblem(configSource, problem);
 }
 
 void MyGlobalObject::setCounter(int value)
@@ -103,17 +114,17 @@ void MyGlobalObject::setCounter(int value)
 
 QString MyGlobalObject::discoveryAddress() const
 {
-    return ::discoveryAddress;
+    return settings.config().discoveryAddress;
 }
 
 int MyGlobalObject::discoveryPort() const
 {
-    return ::discoveryPort;
+    return settings.config().discoveryPort;
 }
 
 int MyGlobalObject::mediaPort() const
 {
-    return ::mediaPort;
+    return settings.config().mediaPort;
 }
 
 QString MyGlobalObject::serverName() const
@@ -123,7 +134,7 @@ QString MyGlobalObject::serverName() const
 
 QString MyGlobalObject::serverID() const
 {
-    return getDeviceId();
+    return settings.config().deviceId;
 }
 
 QStringList MyGlobalObject::problems() const
@@ -172,13 +183,11 @@ void MyGlobalObject::onAdvertisingChanged()
 void MyGlobalObject::onClientConnected(const QString &name, const QString &address)
 {
     clients.addClient({name, address});
-    connectionCount.store(clients.rowCount());
 }
 
 void MyGlobalObject::onClientDisConnected(const QString &name, const QString &address)
 {
     clients.removeClient({name, address});
-    connectionCount.store(clients.rowCount());
 }
 
 void MyGlobalObject::onLoginRefused(const QString &name, const QString &address)
@@ -245,7 +254,7 @@ void MyGlobalObject::reportProblem(const QString &source, const QString &text)
 
 void MyGlobalObject::refreshAddresses()
 {
-    const QStringList lines = connectLines(addressSource(), ::mediaPort);
+    const QStringList lines = connectLines(addressSource(), mediaPort());
     if (lines == addressLines)
         return;
     addressLines = lines;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AutostartEntry.h"
 #include "discovery/AdvertisingThread.h"
 #include "ui/AccountModel.h"
+#include "ui/AutostartEntry.h"
 #include "ui/ClientModel.h"
 #include "ui/RefusedLoginModel.h"
 #include "ui/SearchResultModel.h"
@@ -19,6 +19,8 @@
 
 #include <functional>
 
+class Settings;
+
 // The window's view of the server: its identity, certificate fingerprint and addresses,
 // the search folder, the discovery and start-at-login switches, the accounts and
 // refused logins, the
@@ -28,7 +30,7 @@ class MyGlobalObject : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(
-        QString searchFolder MEMBER searchFolder WRITE setSearchFolder NOTIFY searchFolderChanged)
+        QString searchFolder READ searchFolder WRITE setSearchFolder NOTIFY searchFolderChanged)
     Q_PROPERTY(QString discoveryAddress READ discoveryAddress WRITE ignoreDiscoveryAddress NOTIFY
                    discoveryAddressChanged)
     Q_PROPERTY(
@@ -64,8 +66,9 @@ public:
     using Clock = std::function<qint64()>;
     using AddressSource = std::function<QList<QHostAddress>()>;
 
-    // The discovery switch pauses and resumes advertiser, which the caller owns and runs.
-    explicit MyGlobalObject(AdvertisingThread &advertiser, QObject *parent = nullptr);
+    // Shows and changes `settings`; the discovery switch pauses and resumes advertiser,
+    // which the caller owns and runs. Both must outlive this object.
+    MyGlobalObject(Settings &settings, AdvertisingThread &advertiser, QObject *parent = nullptr);
 
     ClientModel *clientModel() { return &clients; }
     SearchResultModel *searchResultModel() { return &searchResults; }
@@ -85,6 +88,7 @@ public:
     // when discovery is on: the entry follows the discovery switch while it exists.
     void setStartAtLogin(bool on);
 
+    QString searchFolder() const;
     void setSearchFolder(const QString &folder);
     void setCounter(int value);
     // Saves the switch; the picture list follows through modernPicturesChanged().
@@ -148,8 +152,10 @@ public slots:
 
 private:
     void onAdvertisingChanged();
+    // Writes the configuration file; a failure is the problem of "config".
+    void saveSettings();
 
-    QString searchFolder;
+    Settings &settings;
     int counter = 0;
     AdvertisingThread &advertiser;
     AutostartEntry autostart;

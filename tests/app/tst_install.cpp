@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/ServerConfig.h"
 #include "tests/common/CommandRun.h"
 #include "tests/common/DesktopEntryCheck.h"
 #include "tests/common/TestDirs.h"
@@ -146,8 +146,7 @@ void InstallTest::iconsHaveTheirSizes()
 
 void InstallTest::firewallProfilesOpenMediaPort()
 {
-    resetSettings();
-    const QString port = QString::number(mediaPort);
+    const QString port = QString::number(ServerConfig().mediaPort);
     const QSettings ufw(installed("share/tollivar/firewall/tollivar.ufw"), QSettings::IniFormat);
     QCOMPARE(ufw.status(), QSettings::NoError);
     QCOMPARE(ufw.childGroups(), QStringList{"Tollivar"});

@@ -1,4 +1,4 @@
-#include "app/CertificateFiles.h"
+#include "client/CertificateFiles.h"
 #include "tests/common/PhoneClient.h"
 #include "tests/common/ProgramRun.h"
 #include "tests/common/TestDirs.h"

@@ -1,4 +1,3 @@
-#include "app/Settings.h"
 #include "client/AccessControl.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"
@@ -15,7 +14,7 @@ class AccessTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init() { ::whiteList.setAccounts({}); }
+    void init() { server->shared().whiteList.setAccounts({}); }
     void whiteList_data();
     void whiteList();
     void emptyWhiteListAdmitsUnknownDevice();
@@ -36,7 +35,6 @@ private:
 
 void AccessTest::initTestCase()
 {
-    resetSettings();
     server = std::make_unique<PhoneServer>();
 }
 
@@ -73,8 +71,7 @@ void AccessTest::whiteList()
     QFETCH(QString, user);
     QFETCH(QString, digest);
     QFETCH(bool, accepted);
-    ::whiteList.setAccounts(list);
-    QCOMPARE(AccessControl::checkWhiteList(user, digest), accepted);
+    QCOMPARE(AccessControl::checkWhiteList(WhiteList(list), user, digest), accepted);
 }
 
 void AccessTest::emptyWhiteListAdmitsUnknownDevice()
@@ -92,7 +89,7 @@ void AccessTest::emptyWhiteListAdmitsUnknownDevice()
 
 void AccessTest::rejectedTokenRequestIsAnsweredThenClosed()
 {
-    ::whiteList.setAccounts({{"ann", "pw"}});
+    server->shared().whiteList.setAccounts({{"ann", "pw"}});
     MessageLog log;
     QSignalSpy refused(&server->listener(), &ServerConnection::sigLoginRefused);
     PhoneClient phone;
@@ -111,7 +108,7 @@ void AccessTest::rejectedTokenRequestIsAnsweredThenClosed()
 
 void AccessTest::credentialsAreCutAtThePayloadEnd()
 {
-    ::whiteList.setAccounts({{"ab", ""}});
+    server->shared().whiteList.setAccounts({{"ab", ""}});
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
     // An earlier, longer message leaves bytes in the server's buffer; the short login
@@ -131,7 +128,7 @@ void AccessTest::credentialsAreCutAtThePayloadEnd()
 
 void AccessTest::credentialCommandRejectedWithoutPause()
 {
-    ::whiteList.setAccounts({{"ann", "pw"}});
+    server->shared().whiteList.setAccounts({{"ann", "pw"}});
     MessageLog log;
     QSignalSpy refused(&server->listener(), &ServerConnection::sigLoginRefused);
     PhoneClient phone;
@@ -176,7 +173,7 @@ void AccessTest::tokensAreFreshPerLoginAndConnection()
 
 void AccessTest::loginLeavesNoSecretInTheLog()
 {
-    ::whiteList.setAccounts({{"ann", "pw"}});
+    server->shared().whiteList.setAccounts({{"ann", "pw"}});
     MessageLog log;
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
@@ -242,7 +239,7 @@ void AccessTest::accessRules()
     QFETCH(int, type);
     QFETCH(int, replyType);
     QFETCH(QString, refusal);
-    ::whiteList.setAccounts({{"ann", "pw"}});
+    server->shared().whiteList.setAccounts({{"ann", "pw"}});
     MessageLog log;
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
@@ -262,7 +259,7 @@ void AccessTest::accessRules()
 // connection is closed.
 void AccessTest::refusedTokenWaitsTenSeconds()
 {
-    PhoneServer real(QString(), ConnectionTimings{});
+    PhoneServer real(phoneTestConfig(), ConnectionTimings{});
     PhoneClient phone;
     QVERIFY(phone.connectTo(real.port()));
     QElapsedTimer timer;

@@ -1,4 +1,3 @@
-#include "app/Settings.h"
 #include "media/FolderReader.h"
 #include "media/NamePatterns.h"
 #include "tests/common/MediaFixtures.h"
@@ -54,7 +53,6 @@ private:
 
 void BrowseTest::initTestCase()
 {
-    resetSettings();
     server = std::make_unique<PhoneServer>();
 }
 
@@ -63,7 +61,7 @@ void BrowseTest::init()
     dir = makeScratchDir();
     root = dir->path();
     QVERIFY(makeTree(root, {"shared/", "shared2/secret.png", "outside.png"}));
-    storeSearchFolder(root + "/shared");
+    server->shared().share.setFolder(root + "/shared");
 }
 
 std::unique_ptr<PhoneClient> BrowseTest::loggedInPhone()
@@ -278,8 +276,8 @@ void BrowseTest::modernPicturesFollowTheSwitch()
     QCOMPARE(request(*phone, 7, phone->withToken(shared("c.webp").toUtf8()))->payload,
              QByteArray());
 
-    storeModernPictures(true);
-    server->pictures().setPictureNames(pictureNameFilters(true));
+    server->shared().share.setModernPictures(true);
+    server->shared().pictures.setPictureNames(pictureNameFilters(true));
     const QStringList all{shared("c.webp"), shared("b.HEIC"), shared("a.png")};
     QCOMPARE(request(*phone, 3, QByteArray())->payload, PhoneClient::u64(3));
     QCOMPARE(listedPaths(request(*phone, 10, phone->withToken(folder))->payload), all);
@@ -288,7 +286,7 @@ void BrowseTest::modernPicturesFollowTheSwitch()
         QCOMPARE(request(*phone, 4, phone->withToken())->payload.mid(10, bytes.size()), bytes);
     }
     const auto thumbnail = request(*phone, 7, phone->withToken(shared("b.HEIC").toUtf8()));
-    storeModernPictures(false);
+    server->shared().share.setModernPictures(false);
     QCOMPARE(QImage::fromData(thumbnail->payload, "PNG").size(), QSize(64, 48));
 }
 
@@ -378,7 +376,7 @@ void BrowseTest::listsEndWhenTheSharedFolderChanges()
     QCOMPARE(quint8(request(*phone, 10, phone->withToken(shared("big").toUtf8()))->payload[0]),
              100);
 
-    storeSearchFolder(root + "/shared2");
+    server->shared().share.setFolder(root + "/shared2");
     QCOMPARE(request(*phone, 4, phone->withToken())->payload, QByteArray());
     QCOMPARE(request(*phone, 10, phone->withToken())->payload, QByteArray(1, '\0'));
 

@@ -1,7 +1,5 @@
-#include "app/Settings.h"
 #include "client/ClientDataHandler.h"
 #include "client/PeerAddress.h"
-#include "search/SearchLink.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"
 #include "tests/common/PhoneServer.h"
@@ -74,7 +72,6 @@ bool encrypt(QSslSocket &socket, quint16 port)
 
 void ConnectionTest::initTestCase()
 {
-    resetSettings();
     server = std::make_unique<PhoneServer>();
 }
 
@@ -166,7 +163,7 @@ void ConnectionTest::slowCommandDoesNotHoldUpOtherPhones()
 {
     ConnectionTimings slow;
     slow.rejectPause = 60s;
-    PhoneServer patient(QString(), slow);
+    PhoneServer patient(phoneTestConfig(), slow);
     PhoneClient blocked;
     PhoneClient other;
     QVERIFY(blocked.connectTo(patient.port()));
@@ -191,7 +188,7 @@ void ConnectionTest::phoneThatDoesNotReadStopsBeingRead()
     QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(picture.data()), picture.size() / 4);
     const QString path = dir->filePath("big.jpg");
     QVERIFY(writeFile(path, picture));
-    storeSearchFolder(dir->path());
+    server->shared().share.setFolder(dir->path());
 
     QSslSocket hog;
     QVERIFY(encrypt(hog, server->port()));
@@ -235,7 +232,7 @@ void ConnectionTest::phoneThatDoesNotReadStopsBeingRead()
         QVERIFY(received.mid(i * replySize, reply.size()) == reply);
         QVERIFY(received.mid((i + 1) * replySize - picture.size(), picture.size()) == picture);
     }
-    storeSearchFolder(QString());
+    server->shared().share.setFolder(QString());
 }
 
 // A peer that never completes the TLS handshake is closed at the deadline; a phone
@@ -244,7 +241,7 @@ void ConnectionTest::handshakeDeadline()
 {
     ConnectionTimings quick = PhoneServer::quickTimings();
     quick.handshakeDeadline = 1500ms;
-    PhoneServer strict(QString(), quick);
+    PhoneServer strict(phoneTestConfig(), quick);
     MessageLog log;
     PhoneClient idle;
     QVERIFY(idle.connectTo(strict.port()));
@@ -282,7 +279,7 @@ void ConnectionTest::firstRequestDeadline()
     QFETCH(bool, closed);
     ConnectionTimings quick = PhoneServer::quickTimings();
     quick.firstRequestDeadline = 1500ms;
-    PhoneServer strict(QString(), quick);
+    PhoneServer strict(phoneTestConfig(), quick);
     MessageLog log;
     PhoneClient peer;
     QVERIFY(peer.connectTo(strict.port()));
@@ -314,7 +311,7 @@ void ConnectionTest::quitStopsEveryConnection()
 {
     ConnectionTimings patient;
     patient.rejectPause = 60s;
-    auto doomed = std::make_unique<PhoneServer>(QString(), patient);
+    auto doomed = std::make_unique<PhoneServer>(phoneTestConfig(), patient);
     MessageLog log;
     PhoneClient idle;
     QVERIFY(idle.connectTo(doomed->port()));
@@ -340,23 +337,22 @@ void ConnectionTest::missingKeyRefusesTheConnection()
 {
     auto empty = makeScratchDir();
     MessageLog log;
-    PhoneServer unconfigured(empty->path());
+    ConfigContents contents = phoneTestConfig();
+    contents.server.certFolder = empty->path();
+    PhoneServer unconfigured(contents);
     PhoneClient phone;
     QVERIFY(!phone.connectTo(unconfigured.port(), 5000));
     QVERIFY(phone.waitForDisconnected(5000));
     QVERIFY(log.waitForFragment("/server-key.pem\" - connection refused"));
-    certFolder = testCertDir();
 }
 
 void ConnectionTest::busyPortIsReported()
 {
     QTcpServer other;
     QVERIFY(other.listen(QHostAddress::Any, 0));
-    mediaPort = other.serverPort();
     MessageLog log;
-    SearchLink searchLink;
-    PictureLibrary pictures;
-    ServerConnection listener(PhoneServices{pictures, searchLink});
+    PhoneServiceSet shared;
+    ServerConnection listener(shared.services(), other.serverPort(), testCertDir());
     QSignalSpy failed(&listener, &ServerConnection::sigListenFailed);
     QVERIFY(!listener.startListening());
     QCOMPARE(failed.count(), 1);
@@ -364,7 +360,6 @@ void ConnectionTest::busyPortIsReported()
     QCOMPARE(log.warnings(), QStringList(QString("Phones cannot connect: cannot listen on media "
                                                  "port %1: Address already in use")
                                              .arg(other.serverPort())));
-    mediaPort = 0;
 }
 
 // What a phone may negotiate: TLS 1.3, or TLS 1.2 with ECDHE and an AEAD cipher. Rows:

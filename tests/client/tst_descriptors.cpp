@@ -1,4 +1,3 @@
-#include "app/Settings.h"
 #include "client/DescriptorLimit.h"
 #include "tests/common/LoopbackSocket.h"
 #include "tests/common/MessageLog.h"
@@ -135,10 +134,7 @@ int warningsWith(const MessageLog &log, const QString &fragment)
 } // namespace
 
 // Each test has a listener of its own, so the log and the window hear of its limit.
-void DescriptorsTest::initTestCase()
-{
-    resetSettings();
-}
+void DescriptorsTest::initTestCase() {}
 
 // Phones fill every place the descriptor limit leaves: the next one is closed at once,
 // the window and the log learn it once, the phones in are served, and a phone gets in
@@ -210,7 +206,7 @@ void DescriptorsTest::waitingConnectionsPerAddress()
     // The phones kept waiting must not meet the first-request deadline on a slow machine.
     ConnectionTimings patient = PhoneServer::quickTimings();
     patient.firstRequestDeadline = std::chrono::minutes(10);
-    PhoneServer server(QString(), patient);
+    PhoneServer server(phoneTestConfig(), patient);
     MessageLog log;
     QSignalSpy loggedIn(&server.listener(), &ServerConnection::sigConnected);
     Phones waiting;

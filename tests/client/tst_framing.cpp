@@ -1,4 +1,3 @@
-#include "app/Settings.h"
 #include "client/ClientDataHandler.h"
 #include "discovery/IdentityRecord.h"
 #include "tests/common/MediaFixtures.h"
@@ -34,10 +33,8 @@ private:
 
 void FramingTest::initTestCase()
 {
-    resetSettings();
-    deviceId = "1234567890";
     server = std::make_unique<PhoneServer>();
-    identity = IdentityRecord::current();
+    identity = IdentityRecord::current(server->shared().settings.config().deviceId);
 }
 
 // Each row is a request stream cut into the pieces the phone writes, with a pause
@@ -50,7 +47,7 @@ void FramingTest::pieces_data()
 
     const QByteArray alive = PhoneClient::header(2, 0);
     const QByteArray id20 = PhoneClient::header(100, 20) + QByteArray(20, 'n');
-    const QByteArray idReply = PhoneClient::header(100, 128) + IdentityRecord::current();
+    const QByteArray idReply = PhoneClient::header(100, 128) + identity;
 
     QTest::newRow("header split 2+2")
         << QList<QByteArray>{alive.left(2), alive.mid(2)} << QList<QByteArray>{alive};
@@ -122,12 +119,12 @@ void FramingTest::identityIgnoresTheDeviceName()
 
 void FramingTest::replyHeaderCarriesBigEndianSize()
 {
-    storeSearchFolder("/" + QString(299, 'f'));
+    server->shared().share.setFolder("/" + QString(299, 'f'));
     PhoneClient phone;
     QVERIFY(phone.connectTo(server->port()));
     phone.send(9);
     QCOMPARE(phone.readExactly(4), QByteArray("\x09\x00\x01\x2c", 4));
-    storeSearchFolder(QString());
+    server->shared().share.setFolder(QString());
 }
 
 void FramingTest::oversizedFrameClosesOnlyThatConnection()
@@ -151,7 +148,7 @@ void FramingTest::fullStatusRequestIsAnswered()
 {
     auto dir = makeScratchDir();
     QVERIFY(makeTree(dir->path(), {"first.png@1", "last.png@1"}));
-    storeSearchFolder(dir->path());
+    server->shared().share.setFolder(dir->path());
     const quint64 fileTime = (fixtureBaseSeconds + 1) * 1000;
     auto entry = [](quint64 time, const QByteArray &name) {
         return PhoneClient::u64(time) + PhoneClient::u16(quint16(name.size())) + name;
@@ -174,7 +171,7 @@ void FramingTest::fullStatusRequestIsAnswered()
     QVERIFY(reply->payload == PhoneClient::u16(0xFFFF) + statuses);
     phone.send(2);
     QCOMPARE(phone.readExactly(4), PhoneClient::header(2, 0));
-    storeSearchFolder(QString());
+    server->shared().share.setFolder(QString());
 }
 
 QTEST_MAIN(FramingTest)

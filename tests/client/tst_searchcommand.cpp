@@ -1,4 +1,3 @@
-#include "app/Settings.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"
 #include "tests/common/PhoneServer.h"
@@ -53,7 +52,6 @@ QByteArray hit(const QByteArray &path)
 
 void SearchCommandTest::initTestCase()
 {
-    resetSettings();
     server = std::make_unique<PhoneServer>();
     phone = std::make_unique<PhoneClient>();
     QVERIFY(phone->connectTo(server->port()));
@@ -62,7 +60,7 @@ void SearchCommandTest::initTestCase()
 
 void SearchCommandTest::init()
 {
-    storeSearchFolder("/home/ann/shared");
+    server->shared().share.setFolder("/home/ann/shared");
 }
 
 void SearchCommandTest::cleanup()
@@ -75,7 +73,7 @@ void SearchCommandTest::cleanup()
 
 QByteArray SearchCommandTest::search(const QByteArray &query, const SearchReply &answer)
 {
-    listener = std::make_unique<SearchServerThread>(server->searchLink());
+    listener = std::make_unique<SearchServerThread>(server->shared().search);
     engine = std::make_unique<SearchFakeEngine>();
     if (!listener->start() || !engine->connectTo(listener->port(), listener->key()) ||
         !listener->waitForEngine())

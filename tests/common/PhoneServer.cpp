@@ -1,8 +1,5 @@
 #include "tests/common/PhoneServer.h"
 
-#include "app/Settings.h"
-#include "tests/common/TestDirs.h"
-
 ConnectionTimings PhoneServer::quickTimings()
 {
     ConnectionTimings timings;
@@ -10,11 +7,12 @@ ConnectionTimings PhoneServer::quickTimings()
     return timings;
 }
 
-PhoneServer::PhoneServer(const QString &certificateFolder, const ConnectionTimings &timings)
+PhoneServer::PhoneServer(const ConfigContents &contents, const ConnectionTimings &timings)
+    : services(contents)
 {
-    certFolder = certificateFolder.isEmpty() ? testCertDir() : certificateFolder;
-    mediaPort = 0;
-    server = std::make_unique<ServerConnection>(PhoneServices{library, link});
+    const ServerConfig &config = services.settings.config();
+    server = std::make_unique<ServerConnection>(
+        services.services(), static_cast<quint16>(config.mediaPort), config.certFolder);
     server->setTimings(timings);
     server->startListening();
 }

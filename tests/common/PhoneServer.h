@@ -2,30 +2,26 @@
 
 #include "client/ConnectionTimings.h"
 #include "client/ServerConnection.h"
-#include "media/PictureLibrary.h"
-#include "search/SearchLink.h"
+#include "tests/common/PhoneServiceSet.h"
 
 #include <memory>
 
-// The real phone listener on an ephemeral loopback port, with the throwaway test
-// certificates and a search link of its own.
+// The real phone listener of `contents` (on an ephemeral loopback port for
+// phoneTestConfig()), with settings and services of its own.
 class PhoneServer
 {
 public:
     // The program's waits, except that a refused token closes its connection at once.
     static ConnectionTimings quickTimings();
 
-    // `certificateFolder` defaults to the test certificates.
-    explicit PhoneServer(const QString &certificateFolder = QString(),
+    explicit PhoneServer(const ConfigContents &contents = phoneTestConfig(),
                          const ConnectionTimings &timings = quickTimings());
     quint16 port() const { return server->port(); }
     ServerConnection &listener() { return *server; }
-    PictureLibrary &pictures() { return library; }
-    // The link the phones' searches go through; no engine until a test connects one.
-    SearchLink &searchLink() { return link; }
+    // What the phones' sessions use: the settings, the search link...
+    PhoneServiceSet &shared() { return services; }
 
 private:
-    PictureLibrary library;
-    SearchLink link;
+    PhoneServiceSet services;
     std::unique_ptr<ServerConnection> server;
 };

@@ -1,14 +1,9 @@
 #include "tests/common/UiSettings.h"
 
-#include "app/ConfigFile.h"
-#include "app/Settings.h"
-
-void prepareUiSettings(const QString &scratchFolder)
+ConfigContents uiTestConfig(const QString &scratchFolder)
 {
-    resetSettings();
-    loadConfig(scratchFolder);
-    // Announcements, if a test turns them on, go to the discard port of this machine,
-    // away from any discovery test listening at the same time.
-    discoveryAddress = "127.0.0.1";
-    discoveryPort = 9;
+    ConfigContents contents = loadConfig(scratchFolder);
+    contents.server.discoveryAddress = "127.0.0.1";
+    contents.server.discoveryPort = 9;
+    return contents;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "base/ConfigFile.h"
+
 #include <QString>
 
-// Settings for the window's tests: a fresh configuration kept in scratchFolder and the
-// discovery announcement aimed at this machine's discard port. Call before the global
-// object is first used.
-void prepareUiSettings(const QString &scratchFolder);
+// The configuration of the window's tests: a fresh one kept in scratchFolder, with the
+// discovery announcement aimed at this machine's discard port, away from any discovery
+// test listening at the same time.
+ConfigContents uiTestConfig(const QString &scratchFolder);

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/ServerConfig.h"
 #include "discovery/AdvertisingThread.h"
 #include "discovery/IdentityRecord.h"
 #include "tests/common/MessageLog.h"
@@ -100,9 +100,11 @@ private slots:
     void programWithDiscoveryOptionAnnouncesWithoutWindow();
 
 private:
-    // Inside the namespace: networks "a" and "b", a phone listening on both, and the
-    // settings aimed at it.
+    // Inside the namespace: networks "a" and "b", a phone listening on both, and config
+    // aimed at it.
     bool twoNetworksWithListener(PhoneSideListener &listener);
+
+    ServerConfig config;
 };
 
 void DiscoveryTest::recordLayout_data()
@@ -144,9 +146,9 @@ bool DiscoveryTest::twoNetworksWithListener(PhoneSideListener &listener)
     if (!NetworkNamespace::addNetwork("a", 1) || !NetworkNamespace::addNetwork("b", 2) ||
         !listener.listen({"a1", "b1"}))
         return false;
-    resetSettings();
-    deviceId = "77";
-    discoveryPort = listener.port();
+    config = ServerConfig();
+    config.deviceId = "77";
+    config.discoveryPort = listener.port();
     return true;
 }
 
@@ -155,7 +157,7 @@ void DiscoveryTest::announcesOnEveryNetworkWhileOn()
     RUN_IN_NETWORK_NAMESPACE();
     PhoneSideListener listener;
     QVERIFY(twoNetworksWithListener(listener));
-    AdvertisingThread advertiser(testInterval);
+    AdvertisingThread advertiser(config, testInterval);
     advertiser.start();
     QTest::qWait(int(6 * testInterval.count()));
     QCOMPARE(listener.total(), 0);
@@ -164,7 +166,7 @@ void DiscoveryTest::announcesOnEveryNetworkWhileOn()
     QVERIFY(listener.waitForEach({"a1", "b1"}, 3));
     for (const char *network : {"a1", "b1"}) {
         for (const QByteArray &datagram : listener.arrivedOn(network))
-            QCOMPARE(datagram, IdentityRecord::current());
+            QCOMPARE(datagram, IdentityRecord::current(config.deviceId));
     }
 
     advertiser.paused = true;
@@ -179,7 +181,7 @@ void DiscoveryTest::skipsNetworkThatIsDownAndUsesItAgainWhenUp()
     RUN_IN_NETWORK_NAMESPACE();
     PhoneSideListener listener;
     QVERIFY(twoNetworksWithListener(listener));
-    AdvertisingThread advertiser(testInterval);
+    AdvertisingThread advertiser(config, testInterval);
     advertiser.paused = false;
     advertiser.start();
     QVERIFY(listener.waitForEach({"a1", "b1"}, 1));
@@ -204,7 +206,7 @@ void DiscoveryTest::failedNetworkDoesNotStopTheOthers()
     QVERIFY(twoNetworksWithListener(listener));
     QVERIFY(NetworkNamespace::setLinkUp("b0", false));
     MessageLog log;
-    AdvertisingThread advertiser(testInterval, [] {
+    AdvertisingThread advertiser(config, testInterval, [] {
         return QList<QNetworkInterface>{QNetworkInterface::interfaceFromName("b0"),
                                         QNetworkInterface::interfaceFromName("a0")};
     });

@@ -1,7 +1,5 @@
 #include "FuzzSession.h"
 
-#include "app/Settings.h"
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -28,7 +26,7 @@ QString sharedFolder()
     return QStringLiteral(FUZZ_SHARE_DIR);
 }
 
-void prepare()
+ConfigContents prepare()
 {
     const QString root = sharedFolder();
     QDir().mkpath(root + "/sub/deeper");
@@ -39,9 +37,11 @@ void prepare()
     QFile notes(root + "/notes.txt");
     if (!notes.exists() && notes.open(QIODevice::WriteOnly))
         notes.write("not a picture\n");
-    whiteList.setAccounts({{user, password}});
-    deviceId = "1234567890";
-    storeSearchFolder(root);
+    ConfigContents contents;
+    contents.server.deviceId = "1234567890";
+    contents.sharedFolder = root;
+    contents.accounts = {{user, password}};
+    return contents;
 }
 
 QByteArray message(quint8 type, const QByteArray &payload)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ConfigFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,8 +17,8 @@ const char *const password = "pw";
 // The folder the server shares, in the build tree (never under a folder the picture
 // scan skips).
 QString sharedFolder();
-// Makes the shared folder's files if they are missing and sets the server's settings.
-void prepare();
+// Makes the shared folder's files if they are missing; returns the server's settings.
+ConfigContents prepare();
 
 QByteArray message(quint8 type, const QByteArray &payload = QByteArray());
 QByteArray credentials();

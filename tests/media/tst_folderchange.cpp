@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/ShareSettings.h"
 #include "media/FolderReader.h"
 #include "media/PathCacheWork.h"
 #include "media/PictureLibrary.h"
@@ -33,7 +33,6 @@ private:
 
 void FolderChangeTest::init()
 {
-    resetSettings();
     dir = makeScratchDir();
     QVERIFY(makeTree(dir->path(), {"F/a.png@1", "F/s/b.png@2", "F/s/t/", "F/u/c.png@3", "F/.h/",
                                    "F/x./", "O/o.png", "F/l -> ../O", "F/m -> ../P"}));
@@ -208,10 +207,11 @@ void FolderChangeTest::searchFolderReplaced()
 void FolderChangeTest::backgroundLoad()
 {
     PictureLibrary library;
-    PathCacheWork work(library);
+    ShareSettings share;
+    PathCacheWork work(library, share);
     QCOMPARE(work.metaObject()->className(), "PathCacheWork");
 
-    storeSearchFolder(dir->filePath("O"));
+    share.setFolder(dir->filePath("O"));
     QVERIFY(QMetaObject::invokeMethod(&work, "loadCache"));
     const auto loaded = library.latest();
     QCOMPARE(picturePaths(*loaded), QStringList{dir->filePath("O/o.png")});
@@ -221,7 +221,7 @@ void FolderChangeTest::backgroundLoad()
     QVERIFY(QMetaObject::invokeMethod(&work, "loadCache"));
     QCOMPARE(library.latest(), loaded);
 
-    storeSearchFolder(dir->filePath("F/u"));
+    share.setFolder(dir->filePath("F/u"));
     QVERIFY(QMetaObject::invokeMethod(&work, "loadCache"));
     QCOMPARE(picturePaths(*library.latest()), QStringList{dir->filePath("F/u/c.png")});
 }

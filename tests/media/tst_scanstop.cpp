@@ -1,8 +1,10 @@
-#include "app/Settings.h"
+#include "base/ShareSettings.h"
 #include "media/FolderReader.h"
 #include "media/MediaShutdown.h"
 #include "media/PathCacheWork.h"
 #include "media/PictureLibrary.h"
+#include "media/ThumbnailCache.h"
+#include "media/ThumbnailService.h"
 #include "tests/common/MediaFixtures.h"
 #include "tests/common/TestDirs.h"
 
@@ -24,13 +26,12 @@ private slots:
 
 void ScanStopTest::quittingStopsTheWalk()
 {
-    resetSettings();
     auto dir = makeScratchDir();
     QStringList tree;
     for (int i = 0; i < 50; ++i)
         tree << QString("F/d%1/p.png").arg(i);
     QVERIFY(makeTree(dir->path(), tree));
-    storeSearchFolder(dir->filePath("F"));
+    const ShareSettings share(dir->filePath("F"));
 
     // Each folder takes as long as the test likes to read.
     QSemaphore reading;
@@ -43,14 +44,16 @@ void ScanStopTest::quittingStopsTheWalk()
             goOn.acquire();
             FolderReader::read(folder, files, listing);
         });
-    PathCacheWork work(library);
+    PathCacheWork work(library, share);
     QThread cacheThread;
     work.moveToThread(&cacheThread);
     cacheThread.start();
     QMetaObject::invokeMethod(&work, "loadCache", Qt::QueuedConnection);
     QVERIFY(reading.tryAcquire(1, 10000));
 
-    stopMediaWork(library);
+    ThumbnailCache thumbnailCache;
+    ThumbnailService thumbnails(thumbnailCache, 1, [](const ServedFile &) { return QByteArray(); });
+    stopMediaWork(library, thumbnails);
     goOn.release(tree.size() + 1);
     cacheThread.quit();
     QVERIFY(cacheThread.wait(10000));
@@ -59,7 +62,7 @@ void ScanStopTest::quittingStopsTheWalk()
     // What was found is not taken for the folder's content, and a phone asking now
     // is not made to wait for a walk either.
     QVERIFY(!library.latest()->isComplete());
-    QCOMPARE(library.pictures(searchFolder())->size(), 0);
+    QCOMPARE(library.pictures(share.folder())->size(), 0);
     QCOMPARE(reads.load(), 1);
 }
 

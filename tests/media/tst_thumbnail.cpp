@@ -1,4 +1,4 @@
-#include "app/ThreadId.h"
+#include "base/ThreadId.h"
 #include "media/ImageUtils.h"
 #include "media/ThumbnailCache.h"
 #include "tests/common/MediaFixtures.h"

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/ServerConfig.h"
 #include "search/SearchEngineProcess.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/PhoneClient.h"
@@ -45,7 +45,6 @@ constexpr int engineWaitMs = 120000; // a Java start and a first pass on a loade
 
 void EngineTest::initTestCase()
 {
-    resetSettings();
     scratch = makeScratchDir();
     // The engine's index goes to a cache of this test's own.
     qputenv("XDG_CACHE_HOME", scratch->filePath("cache").toUtf8());
@@ -62,13 +61,13 @@ void EngineTest::initTestCase()
 
 void EngineTest::init()
 {
-    appDir = QStringLiteral(TOLLIVAR_BIN_DIR); // where kesto.jar is built
-    javaPath = "";                             // java from the PATH
-    listener = std::make_unique<SearchServerThread>(phones->searchLink());
+    ServerConfig config;
+    config.programFolder = QStringLiteral(TOLLIVAR_BIN_DIR); // where kesto.jar is built
+    listener = std::make_unique<SearchServerThread>(phones->shared().search);
     QVERIFY(listener->start());
     SearchEngineProcess::Timing timing;
     timing.firstRetryMs = 100;
-    engines = std::make_unique<SearchEngineProcess>(timing);
+    engines = std::make_unique<SearchEngineProcess>(config, timing);
     engines->setPort(listener->port()); // what the engine is told to connect to
     connect(engines.get(), &SearchEngineProcess::sigEngineKey, this,
             [this](const QByteArray &key) { listener->expectEngine(key); });
@@ -85,7 +84,7 @@ void EngineTest::cleanup()
 // What the program does when a folder is chosen in the window.
 void EngineTest::share(const QString &folder)
 {
-    storeSearchFolder(folder);
+    phones->shared().share.setFolder(folder);
     engines->setFolder(folder);
 }
 
@@ -137,8 +136,8 @@ void EngineTest::killedEngineIsLaunchedAgainAndAnswers()
 
     const QString reason = "the search engine was killed (signal 9)";
     QTRY_COMPARE(log.warnings(),
-                 QStringList{"search engine java -jar " + appDir + "/kesto.jar failed: " + reason +
-                             "; trying again in 0.1 s"});
+                 QStringList{"search engine java -jar " TOLLIVAR_BIN_DIR "/kesto.jar failed: " +
+                             reason + "; trying again in 0.1 s"});
     QVERIFY(waitUntilReady());
     QVERIFY(engines->processId() != killed);
     QVERIFY(phoneSearch("zebrafish").contains("care.txt"));

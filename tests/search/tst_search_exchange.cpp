@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/ShareSettings.h"
 #include "search/SearchExchange.h"
 #include "search/SearchLink.h"
 #include "search/SearchWork.h"
@@ -279,7 +279,8 @@ void ExchangeTest::withoutEngineEverythingReturnsEmptyAtOnce()
     QTest::ignoreMessage(QtWarningMsg, "invalid socket  -1");
     QCOMPARE(link->exchange("query", PhoneSearchCommand), QByteArray());
 
-    SearchWork work(*link);
+    const ShareSettings share;
+    SearchWork work(*link, share);
     QSignalSpy done(&work, &SearchWork::sigSearchDone);
     QTest::ignoreMessage(QtWarningMsg, "invalid socket  -1");
     work.doSearch("report");
@@ -305,9 +306,9 @@ void ExchangeTest::searchWorkSendsQueryAndEmitsOnce()
     QFETCH(QString, query);
     QFETCH(QByteArray, body);
 
-    storeSearchFolder("/docs");
+    const ShareSettings share("/docs");
     engine->script(reply(R"([{"path":"/docs/a.pdf","content":"a"},{"path":"/old/b.pdf"}])", 2));
-    SearchWork work(*link);
+    SearchWork work(*link, share);
     QSignalSpy done(&work, &SearchWork::sigSearchDone);
     work.doSearch(query);
     QCOMPARE(done.count(), 1);

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/ServerConfig.h"
 #include "search/EngineKey.h"
 #include "search/RelaunchBackoff.h"
 #include "search/SearchEngineProcess.h"
@@ -44,6 +44,8 @@ private:
     QStringList launches() const;
 
     std::unique_ptr<QTemporaryDir> dir;
+    // The program folder is a folder with a space in its name; java is the stand-in.
+    ServerConfig config;
     std::unique_ptr<MessageLog> log;
 };
 
@@ -67,10 +69,10 @@ SearchEngineProcess::Timing quickTiming()
 
 void ProcessTest::init()
 {
-    resetSettings();
     dir = makeScratchDir();
-    appDir = dir->path() + "/app dir";
-    javaPath = dir->path() + "/";
+    config = ServerConfig();
+    config.programFolder = dir->path() + "/app dir";
+    config.javaPath = dir->path() + "/";
     log = std::make_unique<MessageLog>();
 }
 
@@ -148,9 +150,9 @@ void ProcessTest::arguments()
     QFETCH(int, port);
     QFETCH(QStringList, expected);
 
-    appDir = "/opt/tollivar/bin";
-    searchLang = language;
-    QCOMPARE(SearchEngineProcess::arguments(folder, port), expected);
+    config.programFolder = "/opt/tollivar/bin";
+    config.searchLang = language;
+    QCOMPARE(SearchEngineProcess::arguments(config, folder, port), expected);
 }
 
 void ProcessTest::backoff_data()
@@ -183,8 +185,8 @@ void ProcessTest::backoff()
 void ProcessTest::followsTheFolder()
 {
     writeJava("echo 'state indexing 1234 5000'\nexec sleep 60\n");
-    searchLang = "deu";
-    SearchEngineProcess engines(quickTiming());
+    config.searchLang = "deu";
+    SearchEngineProcess engines(config, quickTiming());
     engines.setPort(23456);
     QSignalSpy keys(&engines, &SearchEngineProcess::sigEngineKey);
     QSignalSpy statuses(&engines, &SearchEngineProcess::sigStatusChanged);
@@ -198,7 +200,7 @@ void ProcessTest::followsTheFolder()
     QCOMPARE(firstKey.size(), EngineKey::size);
     QCOMPARE(launches(), QStringList{QString("%1 %2 -Xmx512m -jar %3/kesto.jar %4 deu 23456")
                                          .arg(firstPid)
-                                         .arg(QString(firstKey), appDir, first)});
+                                         .arg(QString(firstKey), config.programFolder, first)});
     QCOMPARE(statuses.first(), (QList<QVariant>{"Starting document search", false}));
 
     const QString second = dir->path() + "/other";
@@ -213,7 +215,7 @@ void ProcessTest::followsTheFolder()
     QVERIFY(processIsRunning(secondPid));
     QCOMPARE(launches().last(), QString("%1 %2 -Xmx512m -jar %3/kesto.jar %4 deu 23456")
                                     .arg(secondPid)
-                                    .arg(QString(secondKey), appDir, second));
+                                    .arg(QString(secondKey), config.programFolder, second));
 
     engines.setFolder("");
     QCOMPARE(keys.last().first().toByteArray(), QByteArray());
@@ -227,7 +229,7 @@ void ProcessTest::followsTheFolder()
 void ProcessTest::engineThatKeepsDyingIsLaunchedAgainWithGrowingPauses()
 {
     writeJava("echo 'kesto: pass: 0 files' >&2\necho 'no luck this time' >&2\nexit 1\n");
-    SearchEngineProcess engines(quickTiming());
+    SearchEngineProcess engines(config, quickTiming());
     QSignalSpy keys(&engines, &SearchEngineProcess::sigEngineKey);
     QElapsedTimer clock;
     QList<qint64> launchedAt;
@@ -245,7 +247,7 @@ void ProcessTest::engineThatKeepsDyingIsLaunchedAgainWithGrowingPauses()
     const QString reason = "the search engine stopped (exit status 1): no luck this time";
     QCOMPARE(engines.status().text(), "Document search unavailable: " + reason);
     QCOMPARE(log->warnings(),
-             QStringList{"search engine " + dir->path() + "/java -jar " + appDir +
+             QStringList{"search engine " + dir->path() + "/java -jar " + config.programFolder +
                          "/kesto.jar failed: " + reason + "; trying again in 0.05 s"});
 }
 
@@ -254,7 +256,7 @@ void ProcessTest::restartAskedByTheEngineIsNoFailure()
     // Asks for a restart once, then stays.
     writeJava("[ -f \"$0.restarted\" ] && exec sleep 60\ntouch \"$0.restarted\"\n"
               "echo 'state indexing 1 2'\nexit 75\n");
-    SearchEngineProcess engines(quickTiming());
+    SearchEngineProcess engines(config, quickTiming());
     engines.setFolder(dir->path());
     QTRY_COMPARE(launches().size(), 2);
     QCOMPARE(engines.status().text(), QString("Indexing 1 of 2 documents"));
@@ -283,11 +285,11 @@ void ProcessTest::missingJavaIsReportedOnceAndRetried()
     QFETCH(QString, program);
     QFETCH(QString, reason);
 
-    javaPath = configured;
+    config.javaPath = configured;
     const QByteArray path = qgetenv("PATH");
     if (emptyPath)
         qputenv("PATH", dir->path().toUtf8());
-    SearchEngineProcess engines(quickTiming());
+    SearchEngineProcess engines(config, quickTiming());
     QSignalSpy keys(&engines, &SearchEngineProcess::sigEngineKey);
     QSignalSpy statuses(&engines, &SearchEngineProcess::sigStatusChanged);
     engines.setFolder(dir->path());
@@ -296,7 +298,7 @@ void ProcessTest::missingJavaIsReportedOnceAndRetried()
 
     QCOMPARE(statuses.last(), (QList<QVariant>{"Document search unavailable: " + reason, true}));
     QCOMPARE(log->warnings(),
-             QStringList{"search engine " + program + " -jar " + appDir +
+             QStringList{"search engine " + program + " -jar " + config.programFolder +
                          "/kesto.jar failed: " + reason + "; trying again in 0.05 s"});
 }
 
@@ -313,7 +315,7 @@ void ProcessTest::stopNeverHangs()
     writeJava(behaviour);
     SearchEngineProcess::Timing timing = quickTiming();
     timing.firstRetryMs = 60000;
-    SearchEngineProcess engines(timing);
+    SearchEngineProcess engines(config, timing);
     QSignalSpy keys(&engines, &SearchEngineProcess::sigEngineKey);
     engines.setFolder(dir->path());
     QTRY_COMPARE(launches().size(), 1);

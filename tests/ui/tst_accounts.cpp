@@ -1,6 +1,4 @@
-#include "app/ConfigFile.h"
 #include "app/PhoneWiring.h"
-#include "app/Settings.h"
 #include "client/AccessControl.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/MessageLog.h"
@@ -45,9 +43,11 @@ private:
 
     std::unique_ptr<MessageLog> log;
     std::unique_ptr<QTemporaryDir> scratch;
+    // The phones and the window share its settings.
     std::unique_ptr<PhoneServer> server;
-    AdvertisingThread advertiser;
+    std::unique_ptr<AdvertisingThread> advertiser;
     std::unique_ptr<MyGlobalObject> object;
+    QString configPath;
     qint64 now = 0;
 };
 
@@ -60,16 +60,22 @@ void AccountsTest::initTestCase()
     log = std::make_unique<MessageLog>();
     scratch = makeScratchDir();
     QVERIFY(scratch->isValid());
-    prepareUiSettings(scratch->path());
-    server = std::make_unique<PhoneServer>();
-    object = std::make_unique<MyGlobalObject>(advertiser);
+    ConfigContents contents = uiTestConfig(scratch->path());
+    contents.server.certFolder = testCertDir();
+    contents.server.mediaPort = 0;
+    server = std::make_unique<PhoneServer>(contents);
+    Settings &settings = server->shared().settings;
+    configPath = settings.config().configFile;
+    advertiser = std::make_unique<AdvertisingThread>(settings.config());
+    object = std::make_unique<MyGlobalObject>(settings, *advertiser);
     object->setClock([this] { return now; });
-    connectPhones(server->listener(), *object);
+    connectPhones(server->listener(), *object, server->shared().connections);
 }
 
 void AccountsTest::cleanupTestCase()
 {
     object.reset();
+    advertiser.reset();
     server.reset();
     log.reset();
 }
@@ -156,7 +162,7 @@ void AccountsTest::addChecksTheAccount()
 
     const bool added = problem.isEmpty();
     const QStringList users = added ? QStringList{"anna", name} : QStringList{"anna"};
-    QCOMPARE(whiteList.userNames(), users);
+    QCOMPARE(server->shared().whiteList.userNames(), users);
     QCOMPARE(savedUsers(), users);
     QCOMPARE(accounts->rowCount(), users.size());
     QCOMPARE(accounts->index(users.size() - 1).data(AccountModel::NameRole).toString(),
@@ -165,7 +171,7 @@ void AccountsTest::addChecksTheAccount()
     if (!added)
         QCOMPARE(readFile(configPath), before);
     else
-        QCOMPARE(whiteList.accounts().last().password, password);
+        QCOMPARE(server->shared().whiteList.accounts().last().password, password);
     QCOMPARE(log->texts(QtInfoMsg).size(), added ? 1 : 0);
 }
 
@@ -178,7 +184,7 @@ void AccountsTest::removeTakesTheAccountOut()
     QCOMPARE(accounts->remove(2), QString("There is no such account."));
     QCOMPARE(accounts->remove(-1), QString("There is no such account."));
     QCOMPARE(accounts->remove(0), QString());
-    QCOMPARE(whiteList.userNames(), QStringList{"ben"});
+    QCOMPARE(server->shared().whiteList.userNames(), QStringList{"ben"});
     QCOMPARE(savedUsers(), QStringList{"ben"});
     QCOMPARE(accounts->index(0).data(AccountModel::NameRole).toString(), QString("ben"));
     QVERIFY(log->texts(QtInfoMsg).contains("Account removed: \"anna\""));
@@ -198,7 +204,7 @@ void AccountsTest::failedSaveChangesNothing()
     }
     QCOMPARE(addProblem, expected);
     QCOMPARE(removeProblem, expected);
-    QCOMPARE(whiteList.userNames(), QStringList{"anna"});
+    QCOMPARE(server->shared().whiteList.userNames(), QStringList{"anna"});
     QCOMPARE(accounts->rowCount(), 1);
     QCOMPARE(readFile(configPath), before);
     QCOMPARE(object->problems(), QStringList{expected});

@@ -1,16 +1,15 @@
-#include "app/ConfigFile.h"
 #include "app/PhoneWiring.h"
 #include "app/PictureWiring.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "client/ConnectionCount.h"
 #include "client/ServerConnection.h"
 #include "media/PathCacheWork.h"
 #include "media/PictureLibrary.h"
 #include "media/ThumbnailCache.h"
-#include "search/SearchLink.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/MediaFixtures.h"
 #include "tests/common/MessageLog.h"
+#include "tests/common/PhoneServiceSet.h"
 #include "tests/common/TestDirs.h"
 #include "tests/common/UiOpenedUrls.h"
 #include "tests/common/UiSettings.h"
@@ -56,8 +55,10 @@ private:
     QString configuredFolder() const;
 
     std::unique_ptr<QTemporaryDir> scratch;
-    AdvertisingThread advertiser;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<AdvertisingThread> advertiser;
     std::unique_ptr<MyGlobalObject> owned;
+    QString configPath;
     MyGlobalObject *object = nullptr;
     std::unique_ptr<MessageLog> log;
     qint64 now = 0;
@@ -69,11 +70,13 @@ void GlobalObjectTest::initTestCase()
     log = std::make_unique<MessageLog>();
     scratch = makeScratchDir();
     QVERIFY(scratch->isValid());
-    prepareUiSettings(scratch->path());
-    whiteList.setAccounts({{"anna", "secret-pass-9"}});
+    settings = std::make_unique<Settings>(uiTestConfig(scratch->path()));
+    settings->whiteList().setAccounts({{"anna", "secret-pass-9"}});
+    configPath = settings->config().configFile;
     log->clear(); // no configuration file yet
 
-    owned = std::make_unique<MyGlobalObject>(advertiser);
+    advertiser = std::make_unique<AdvertisingThread>(settings->config());
+    owned = std::make_unique<MyGlobalObject>(*settings, *advertiser);
     object = owned.get();
     QCOMPARE(object->property("searchFolder").toString(), QString());
     QCOMPARE(object->property("counter").toInt(), 0);
@@ -84,6 +87,9 @@ void GlobalObjectTest::initTestCase()
 void GlobalObjectTest::cleanupTestCase()
 {
     object->stopAdvertising();
+    owned.reset();
+    advertiser.reset();
+    settings.reset();
     log.reset();
 }
 
@@ -115,7 +121,7 @@ void GlobalObjectTest::searchFolderChanges()
     object->setSearchFolder(first);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(object->property("searchFolder").toString(), first);
-    QCOMPARE(searchFolder(), first);
+    QCOMPARE(settings->share().folder(), first);
     QCOMPARE(configuredFolder(), first);
     QVERIFY(readFile(configPath).contains("secret-pass-9")); // the white list is kept
     QVERIFY(log->texts().contains("setSearchFolder " + first));
@@ -147,10 +153,11 @@ void GlobalObjectTest::modernPicturesSwitch()
 {
     const QString folder = scratch->filePath("pictures");
     QVERIFY(makeTree(folder, {"a.png@1", "b.heic@2"}));
-    storeSearchFolder(folder);
+    ShareSettings &share = settings->share();
+    share.setFolder(folder);
     QThread cacheThread;
     PictureLibrary pictures;
-    PathCacheWork cacheWorker(pictures);
+    PathCacheWork cacheWorker(pictures, share);
     cacheWorker.moveToThread(&cacheThread);
     cacheThread.start();
     const auto stop = qScopeGuard([&cacheThread] {
@@ -158,7 +165,7 @@ void GlobalObjectTest::modernPicturesSwitch()
         cacheThread.wait();
     });
     ThumbnailCache thumbnails;
-    connectPictureSwitch(*object, pictures, cacheWorker, thumbnails);
+    connectPictureSwitch(share, pictures, cacheWorker, thumbnails);
     const auto cached = [&pictures] { return picturePaths(*pictures.latest()); };
     QVERIFY(QMetaObject::invokeMethod(&cacheWorker, "loadCache", Qt::BlockingQueuedConnection));
     QCOMPARE(cached(), QStringList{folder + "/a.png"});
@@ -168,7 +175,7 @@ void GlobalObjectTest::modernPicturesSwitch()
 
     QVERIFY(object->setProperty("modernPictures", true));
     QCOMPARE(changed.count(), 1);
-    QVERIFY(modernPictures());
+    QVERIFY(share.modernPictures());
     const QJsonObject saved = QJsonDocument::fromJson(readFile(configPath)).object();
     QCOMPARE(saved.value("modern_pictures"), QJsonValue(true));
     QByteArray bytes;
@@ -224,15 +231,17 @@ void GlobalObjectTest::readOnlyPropertiesIgnoreWrites_data()
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QVariant>("expected");
     QTest::addColumn<QVariant>("written");
+    const ServerConfig &config = settings->config();
 
-    QTest::newRow("discoveryAddress")
-        << QByteArray("discoveryAddress") << QVariant(discoveryAddress) << QVariant("10.1.1.1");
+    QTest::newRow("discoveryAddress") << QByteArray("discoveryAddress")
+                                      << QVariant(config.discoveryAddress) << QVariant("10.1.1.1");
     QTest::newRow("discoveryPort")
-        << QByteArray("discoveryPort") << QVariant(discoveryPort) << QVariant(1);
-    QTest::newRow("mediaPort") << QByteArray("mediaPort") << QVariant(mediaPort) << QVariant(2);
+        << QByteArray("discoveryPort") << QVariant(config.discoveryPort) << QVariant(1);
+    QTest::newRow("mediaPort") << QByteArray("mediaPort") << QVariant(config.mediaPort)
+                               << QVariant(2);
     QTest::newRow("serverName") << QByteArray("serverName")
                                 << QVariant(QSysInfo::prettyProductName()) << QVariant("box");
-    QTest::newRow("serverID") << QByteArray("serverID") << QVariant(getDeviceId())
+    QTest::newRow("serverID") << QByteArray("serverID") << QVariant(config.deviceId)
                               << QVariant("id");
 }
 
@@ -242,7 +251,7 @@ void GlobalObjectTest::readOnlyPropertiesIgnoreWrites()
     QFETCH(QVariant, expected);
     QFETCH(QVariant, written);
 
-    QVERIFY(!getDeviceId().isEmpty());
+    QVERIFY(!settings->config().deviceId.isEmpty());
     const QMetaObject *meta = object->metaObject();
     const QMetaProperty property = meta->property(meta->indexOfProperty(name));
     QVERIFY(property.hasNotifySignal());
@@ -300,29 +309,34 @@ void GlobalObjectTest::searchesAreSpacedApart()
     QCOMPARE(log->texts(), logged);
 }
 
+// Wired as the program wires them: the connection count follows the rows.
 void GlobalObjectTest::equalConnectionsShareOneRow()
 {
+    PhoneServiceSet shared;
+    ServerConnection listener(shared.services(), 0, testCertDir());
+    connectPhones(listener, *object, shared.connections);
+    const ConnectionCount &count = shared.connections;
     ClientModel *clients = object->clientModel();
     QSignalSpy inserted(clients, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(clients, &QAbstractItemModel::rowsRemoved);
 
-    object->onClientConnected("pixel", "192.168.1.7");
-    object->onClientConnected("pixel", "192.168.1.7");
+    emit listener.sigConnected("pixel", "192.168.1.7");
+    emit listener.sigConnected("pixel", "192.168.1.7");
     QCOMPARE(clients->rowCount(), 1);
     QCOMPARE(inserted.count(), 1);
-    QCOMPARE(connectionCount.load(), 1);
-    object->onClientConnected("tablet", "192.168.1.8");
-    QCOMPARE(connectionCount.load(), 2);
+    QCOMPARE(count.load(), 1);
+    emit listener.sigConnected("tablet", "192.168.1.8");
+    QCOMPARE(count.load(), 2);
 
-    object->onClientDisConnected("pixel", "192.168.1.7");
+    emit listener.sigDisConnected("pixel", "192.168.1.7");
     QCOMPARE(clients->rowCount(), 1);
     QCOMPARE(clients->index(0).data(ClientModel::NameRole).toString(), QString("tablet"));
-    QCOMPARE(connectionCount.load(), 1);
-    object->onClientDisConnected("pixel", "192.168.1.7");
+    QCOMPARE(count.load(), 1);
+    emit listener.sigDisConnected("pixel", "192.168.1.7");
     QCOMPARE(removed.count(), 1);
-    object->onClientDisConnected("tablet", "192.168.1.8");
+    emit listener.sigDisConnected("tablet", "192.168.1.8");
     QCOMPARE(clients->rowCount(), 0);
-    QCOMPARE(connectionCount.load(), 0);
+    QCOMPARE(count.load(), 0);
 }
 
 void GlobalObjectTest::searchReplyFillsAndClearEmpties()
@@ -387,14 +401,10 @@ void GlobalObjectTest::busyMediaPortIsAProblem()
 {
     QTcpServer other;
     QVERIFY(other.listen(QHostAddress::Any, 0));
-    const int configuredPort = mediaPort;
-    mediaPort = other.serverPort();
-    SearchLink searchLink;
-    PictureLibrary pictures;
-    ServerConnection listener(PhoneServices{pictures, searchLink});
-    connectPhones(listener, *object);
+    PhoneServiceSet shared;
+    ServerConnection listener(shared.services(), other.serverPort(), testCertDir());
+    connectPhones(listener, *object, shared.connections);
     QVERIFY(!listener.startListening());
-    mediaPort = configuredPort;
     QCOMPARE(object->problems(),
              QStringList(QString("Phones cannot connect: port %1 is not available "
                                  "(Address already in use).")
@@ -404,10 +414,9 @@ void GlobalObjectTest::busyMediaPortIsAProblem()
 
 void GlobalObjectTest::tooManyPhonesIsAProblemUntilOneGetsIn()
 {
-    SearchLink searchLink;
-    PictureLibrary pictures;
-    ServerConnection listener(PhoneServices{pictures, searchLink});
-    connectPhones(listener, *object);
+    PhoneServiceSet shared;
+    ServerConnection listener(shared.services(), 0, testCertDir());
+    connectPhones(listener, *object, shared.connections);
     emit listener.sigTooManyPhones(850);
     QCOMPARE(object->problems(), QStringList("Too many phones connected (limit 850)"));
     emit listener.sigPhonesAcceptedAgain();
@@ -436,7 +445,7 @@ void GlobalObjectTest::addressesFollowTheNetwork()
 {
     QList<QHostAddress> network{QHostAddress("127.0.0.1"), QHostAddress("192.168.1.20")};
     object->setAddressSource([&network] { return network; });
-    const QString port = QString::number(mediaPort);
+    const QString port = QString::number(settings->config().mediaPort);
     QCOMPARE(object->property("lanAddresses").toStringList(),
              QStringList{"192.168.1.20 : " + port});
 

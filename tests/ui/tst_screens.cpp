@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"
@@ -116,8 +116,10 @@ private:
     std::unique_ptr<MessageLog> log;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
-    AdvertisingThread advertiser;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<AdvertisingThread> advertiser;
     std::unique_ptr<MyGlobalObject> owned;
+    QString configPath;
     MyGlobalObject *object = nullptr;
 };
 
@@ -130,12 +132,15 @@ void ScreensTest::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     scratch = makeScratchDir();
     QVERIFY(scratch->isValid());
-    prepareUiSettings(scratch->path());
-    certFolder = testCertDir();
+    ConfigContents contents = uiTestConfig(scratch->path());
+    contents.server.certFolder = testCertDir();
+    settings = std::make_unique<Settings>(contents);
+    configPath = settings->config().configFile;
     log->clear(); // no configuration file yet, which is no fault of the screens
 
     initResources();
-    owned = std::make_unique<MyGlobalObject>(advertiser);
+    advertiser = std::make_unique<AdvertisingThread>(settings->config());
+    owned = std::make_unique<MyGlobalObject>(*settings, *advertiser);
     object = owned.get();
     // A clock that stands still: one search at most, however often the box asks.
     object->setClock([] { return qint64(1000000); });
@@ -156,6 +161,9 @@ void ScreensTest::cleanupTestCase()
 {
     object->stopAdvertising();
     engine.reset();
+    owned.reset();
+    advertiser.reset();
+    settings.reset();
     log.reset();
 }
 
@@ -195,8 +203,8 @@ void ScreensTest::click(QQuickItem *target)
 void ScreensTest::showsServerIdentity()
 {
     QCOMPARE(item("serverNameValue")->property("text").toString(), QSysInfo::prettyProductName());
-    QVERIFY(!getDeviceId().isEmpty());
-    QCOMPARE(item("serverIdValue")->property("text").toString(), getDeviceId());
+    QVERIFY(!settings->config().deviceId.isEmpty());
+    QCOMPARE(item("serverIdValue")->property("text").toString(), settings->config().deviceId);
     QCOMPARE(item("discoveryLabel")->property("text").toString(), QString("Discovery OFF"));
     QCOMPARE(item("disSwitch")->property("checked").toBool(), false);
 }
@@ -391,7 +399,7 @@ void ScreensTest::modernPicturesSwitchUnderTheFolder()
     QVERIFY(!toggle->property("checked").toBool());
 
     click(toggle);
-    QVERIFY(modernPictures());
+    QVERIFY(settings->share().modernPictures());
     const QJsonObject saved = QJsonDocument::fromJson(readFile(configPath)).object();
     QCOMPARE(saved.value("modern_pictures"), QJsonValue(true));
 
@@ -400,7 +408,7 @@ void ScreensTest::modernPicturesSwitchUnderTheFolder()
     click(toggle);
     QVERIFY(toggle->property("checked").toBool());
     click(toggle);
-    QVERIFY(!modernPictures());
+    QVERIFY(!settings->share().modernPictures());
     QVERIFY(!toggle->property("checked").toBool());
 }
 
@@ -476,7 +484,7 @@ void ScreensTest::showsFingerprintAndAddresses()
 
     QList<QHostAddress> network{QHostAddress("192.168.1.20"), QHostAddress("fd00::20")};
     object->setAddressSource([&network] { return network; });
-    const QString port = QString::number(mediaPort);
+    const QString port = QString::number(settings->config().mediaPort);
     QCOMPARE(rowTexts(item("rootColumn"), "addressLine"),
              (QStringList{"192.168.1.20 : " + port, "[fd00::20] : " + port}));
     QVERIFY(!item("noAddressLine")->isVisible());
@@ -508,7 +516,7 @@ void ScreensTest::accountsPanelAddsAndRemoves()
     click(item("addButton"));
 
     QCOMPARE(rowTexts(item("accountList"), "accountName"), QStringList{"anna"});
-    QCOMPARE(whiteList.accounts(), (QVector<Account>{{"anna", offered}}));
+    QCOMPARE(settings->whiteList().accounts(), (QVector<Account>{{"anna", offered}}));
     QVERIFY(!warning->isVisible());
     QVERIFY(!item("noAccountsText")->isVisible());
     QCOMPARE(item("accountCountText")->property("text").toString(), QString("1 Account"));
@@ -527,7 +535,7 @@ void ScreensTest::accountsPanelAddsAndRemoves()
     type(password, "ben's own");
     click(item("addButton"));
     QCOMPARE(rowTexts(item("accountList"), "accountName"), (QStringList{"anna", "ben"}));
-    QCOMPARE(whiteList.accounts().last(), (Account{"ben", "ben's own"}));
+    QCOMPARE(settings->whiteList().accounts().last(), (Account{"ben", "ben's own"}));
 
     closeAccountsPanel();
     for (const QString &text : allTexts(window->contentItem())) {
@@ -539,7 +547,7 @@ void ScreensTest::accountsPanelAddsAndRemoves()
     QCOMPARE(rowTexts(item("accountList"), "accountName"), QStringList{"ben"});
     click(removeButtonOf("ben"));
     QCOMPARE(rowTexts(item("accountList"), "accountName"), QStringList());
-    QCOMPARE(whiteList.accounts(), QVector<Account>());
+    QCOMPARE(settings->whiteList().accounts(), QVector<Account>());
     QVERIFY(warning->isVisible());
     closeAccountsPanel();
 }

@@ -1,8 +1,9 @@
-#include "app/AutostartEntry.h"
+#include "base/Settings.h"
 #include "tests/common/DesktopEntryCheck.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"
 #include "tests/common/UiSettings.h"
+#include "ui/AutostartEntry.h"
 #include "ui/MyGlobalObject.h"
 #include "ui/Resources.h"
 
@@ -37,6 +38,7 @@ private:
     std::unique_ptr<QTemporaryDir> configHome;
     std::unique_ptr<QTemporaryDir> scratch;
     std::unique_ptr<MessageLog> log;
+    std::unique_ptr<Settings> settings;
     std::unique_ptr<AdvertisingThread> advertiser;
     std::unique_ptr<MyGlobalObject> global;
     std::unique_ptr<QQmlApplicationEngine> engine;
@@ -58,7 +60,7 @@ void StartSwitchesTest::init()
 {
     scratch = makeScratchDir();
     QVERIFY(writeFile(scratch->filePath("config"), "{}"));
-    prepareUiSettings(scratch->path());
+    settings = std::make_unique<Settings>(uiTestConfig(scratch->path()));
     log = std::make_unique<MessageLog>();
 }
 
@@ -81,9 +83,9 @@ void StartSwitchesTest::closeWindow()
 bool StartSwitchesTest::openWindow(bool discoveryOn)
 {
     closeWindow();
-    advertiser = std::make_unique<AdvertisingThread>();
+    advertiser = std::make_unique<AdvertisingThread>(settings->config());
     advertiser->paused = !discoveryOn;
-    global = std::make_unique<MyGlobalObject>(*advertiser);
+    global = std::make_unique<MyGlobalObject>(*settings, *advertiser);
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->rootContext()->setContextProperty("myGlobalObject", global.get());
     engine->rootContext()->setContextProperty("nameModel", global->clientModel());

@@ -1,3 +1,0 @@
-#include "client/ConnectionCount.h"
-
-std::atomic<int> connectionCount{0};
