@@ -17,17 +17,17 @@ template <typename Call> auto retryOnInterrupt(Call call)
     return result;
 }
 
-// Moves `size` bytes at `data` with `transfer(at, length)`, a read or write of at most
+// Moves `size` bytes at `data` with `move(at, length)`, a read or write of at most
 // `length` bytes that returns the count moved, 0 at the end of the stream or a negative
 // value on failure, until all have moved. Returns the count moved: less than `size`
 // when the stream ended or a call failed.
-template <typename Byte, typename Transfer>
-long long transferAll(Byte *data, long long size, Transfer transfer)
+template <typename Byte, typename Move>
+long long transferAll(Byte *data, long long size, Move move)
 {
     long long done = 0;
     while (done < size) {
         const ssize_t count =
-            retryOnInterrupt([&] { return transfer(data + done, std::size_t(size - done)); });
+            retryOnInterrupt([&] { return move(data + done, std::size_t(size - done)); });
         if (count <= 0)
             break;
         done += count;
