@@ -32,7 +32,6 @@ public:
     // not be taken (the connection is then closed).
     bool getMsg();
     quint8 getMsgType() const { return static_cast<quint8>(message()[0]); }
-    quint32 getMsgSize() const;
     // The payload of the message just read.
     RequestReader request() const;
     // Done with the message just read: a buffer taken for it alone is given back.
@@ -40,7 +39,9 @@ public:
 
     // An empty reply in the message buffer.
     ReplyWriter reply();
-    // Sends `reply`, then `body` from its own storage, as one message of type `type`.
+    // Sends `reply`, then `body` from its own storage, as one message of type `type`. A
+    // reply that failed, or that is too large for its header, is never sent: the
+    // connection is closed instead.
     void send(quint8 type, const ReplyWriter &reply, const QByteArray &body = QByteArray());
     // The same with the whole content of `file` as the body, read through the message
     // buffer. A file that ends early closes the connection: the header has promised its
@@ -52,6 +53,7 @@ public:
 
 private:
     bool getMsgHeader();
+    quint32 getMsgSize() const;
     bool getMsgData();
     bool takeLargeMessage(quint32 size);
     // The buffer of the current message: the large one while a large message is served.
