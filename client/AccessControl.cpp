@@ -11,29 +11,15 @@
 #include <QDebug>
 #include <QRandomGenerator>
 
-#include <algorithm>
-#include <cstring>
-
 namespace AccessControl {
 
 namespace {
 
-constexpr quint32 rejectReplySize = 8;
-
-// `length` bytes from `offset`, cut at the end of the payload.
-QString payloadField(const ClientDataHandler &handler, int offset, int length)
-{
-    const int size = static_cast<int>(handler.getMsgSize());
-    const int available = std::max(0, std::min(length, size - offset));
-    return QString::fromUtf8(handler.payload() + offset, available);
-}
-
+// The refusal reply has the size of the command's usual 8-byte answer, all zero.
 void refuse(ClientDataHandler &handler, quint8 replyType)
 {
-    if (replyType != 0) {
-        std::memset(handler.payload(), 0, rejectReplySize);
-        handler.sendReply(replyType, rejectReplySize);
-    }
+    if (replyType != 0)
+        handler.send(replyType, handler.reply().u64(0));
     handler.abortConnection();
 }
 
@@ -41,23 +27,25 @@ void refuse(ClientDataHandler &handler, quint8 replyType)
 bool admitLogin(ClientDataHandler &handler, const AccessRule &rule)
 {
     const Credentials credentials =
-        readCredentials(handler, "ClientConnection::onReadReady PC_GET_TOKEN: ");
-    handler.setClientInfo(credentials.userName);
+        readCredentials(handler.request(), "ClientConnection::onReadReady PC_GET_TOKEN: ");
+    ClientSession &session = handler.session;
+    session.setClientInfo(credentials.userName);
     if (!checkWhiteList(handler.services.whiteList, credentials.userName, credentials.digest)) {
-        qWarning() << "Reject user " << handler.name << " from " << handler.address;
-        emit handler.sigLoginRefused(handler.name, handler.address);
+        qWarning() << "Reject user " << session.name << " from " << session.address;
+        emit handler.sigLoginRefused(session.name, session.address);
         refuse(handler, rule.refusalReply);
         return false;
     }
-    qInfo() << "Allow user " << handler.name << " from " << handler.address;
-    emit handler.sigConnected(handler.name, handler.address);
+    qInfo() << "Allow user " << session.name << " from " << session.address;
+    emit handler.sigConnected(session.name, session.address);
     return true;
 }
 
 // The other credential commands name the phone only when it passes.
 bool admitCredentials(ClientDataHandler &handler, const AccessRule &rule)
 {
-    const Credentials credentials = readCredentials(handler, "ClientConnection::onReadReady ");
+    const Credentials credentials =
+        readCredentials(handler.request(), "ClientConnection::onReadReady ");
     if (!checkWhiteList(handler.services.whiteList, credentials.userName, credentials.digest)) {
         qWarning() << "ClientConnection::onReadReady " << threadId() << rule.refusalText
                    << credentials.userName << ", ip " << handler.peerText();
@@ -66,17 +54,18 @@ bool admitCredentials(ClientDataHandler &handler, const AccessRule &rule)
         return false;
     }
     qDebug() << "ClientConnection::onReadReady " << threadId() << "Allow " << credentials.userName;
-    handler.setClientInfo(credentials.userName);
-    emit handler.sigConnected(handler.name, handler.address);
+    handler.session.setClientInfo(credentials.userName);
+    emit handler.sigConnected(handler.session.name, handler.session.address);
     return true;
 }
 
 bool admitToken(ClientDataHandler &handler, const AccessRule &rule)
 {
     // A request too short to hold a token is refused like a wrong token.
-    const bool hasToken = handler.getMsgSize() >= 8;
-    const quint64 received = hasToken ? handler.readU64(4) : 0;
-    if (hasToken && handler.token && *handler.token == received)
+    RequestReader request = handler.request();
+    const quint64 received = request.u64();
+    const std::optional<quint64> &token = handler.session.token;
+    if (!request.isShort() && token && *token == received)
         return true;
     qWarning() << "ClientConnection::onReadReady " << threadId() << rule.refusalText
                << handler.peerText() << " token " << received;
@@ -100,20 +89,18 @@ bool admit(ClientDataHandler &handler, const AccessRule &rule)
     return false;
 }
 
-Credentials readCredentials(const ClientDataHandler &handler, const char *label)
+Credentials readCredentials(RequestReader request, const char *label)
 {
     Credentials credentials{QStringLiteral("Unknown Device"), QString()};
-    const int size = static_cast<int>(handler.getMsgSize());
-    const auto *bytes = reinterpret_cast<const quint8 *>(handler.payload());
-    if (size > 0) {
-        const int userLength = bytes[0];
+    if (request.left() > 0) {
+        const int userLength = request.u8();
         qDebug() << "ClientConnection::onReadReady " << threadId() << "emai size " << userLength;
-        credentials.userName = payloadField(handler, 1, userLength);
-        if (size > userLength + 1) {
-            const int passLength = bytes[userLength + 1];
+        credentials.userName = request.text(userLength);
+        if (request.left() > 0) {
+            const int passLength = request.u8();
             qDebug() << "ClientConnection::onReadReady " << threadId() << "pass size "
                      << passLength;
-            credentials.digest = payloadField(handler, userLength + 2, passLength);
+            credentials.digest = request.text(passLength);
         }
     }
     qDebug() << label << threadId() << "Connection request from user:" << credentials.userName;
@@ -146,10 +133,9 @@ bool checkWhiteList(const WhiteList &whiteList, const QString &userName, const Q
 void issueToken(ClientDataHandler &handler)
 {
     const quint64 token = QRandomGenerator::system()->generate();
-    handler.token = token;
-    handler.writeU64(4, token);
+    handler.session.token = token;
     qDebug() << "create new token " << passwordMask;
-    handler.sendReply(PC_GET_TOKEN, 8);
+    handler.send(PC_GET_TOKEN, handler.reply().u64(token));
 }
 
 } // namespace AccessControl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/RequestReader.h"
+
 #include <QString>
 
 class ClientDataHandler;
@@ -22,7 +24,7 @@ bool admit(ClientDataHandler &handler, const AccessRule &rule);
 
 // Decodes the credentials payload: u8 length, user name, u8 length, password digest.
 // Lengths reaching past the payload are cut at its end.
-Credentials readCredentials(const ClientDataHandler &handler, const char *label);
+Credentials readCredentials(RequestReader request, const char *label);
 
 // True when whiteList is empty, or holds the user with a password whose MD5 digest
 // equals `digest`. The one place that reads the white list.

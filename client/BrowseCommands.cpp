@@ -12,54 +12,38 @@
 
 #include <QDebug>
 
-#include <cstring>
-
 namespace BrowseCommands {
 
 namespace {
 
 constexpr int maxBatch = 100;
-constexpr qint64 maxMessageSize = 0xFFFFFF;
-constexpr int recordHeaderSize = 11;
-constexpr int pathOnePrefixSize = 10;
 
-// Whether the file, together with its path prefix, fits in one message.
-bool fitsOneMessage(const ServedFile &file, int pathBytes)
+// Adds one folder record to the reply; false, with the reply as it was, when the record
+// does not fit.
+bool writeRecord(ReplyWriter &reply, const PathItem &item)
 {
-    return file.size() <= maxMessageSize - pathOnePrefixSize - pathBytes;
-}
-
-// Writes one folder record at payload offset `offset`; returns the offset after it,
-// or -1 when the record does not fit into the message buffer.
-int writeRecord(ClientDataHandler &handler, int offset, const PathItem &item)
-{
-    const QByteArray path = item.path.toUtf8();
-    const int end = offset + recordHeaderSize + path.size();
-    if (end > ClientDataHandler::payloadCapacity || path.size() > 0xFFFF)
-        return -1;
+    const int start = reply.size();
+    reply.u8(item.type).u64(static_cast<quint64>(item.modifiedMs)).path(item.path);
+    if (reply.failed()) {
+        reply.truncate(start);
+        return false;
+    }
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST_START: type "
              << item.type << ", " << static_cast<quint64>(item.modifiedMs) << ", " << item.path;
-    handler.payload()[offset] = static_cast<char>(item.type);
-    handler.writeU64(4 + offset + 1, static_cast<quint64>(item.modifiedMs));
-    handler.writeU16(4 + offset + 9, static_cast<quint16>(path.size()));
-    std::memcpy(handler.payload() + offset + recordHeaderSize, path.constData(), path.size());
-    return end;
+    return true;
 }
 
 // Sends the file's time, path and content, the content straight from the file; false,
 // with nothing sent, when it would not fit in one message.
 bool sendPathOne(ClientDataHandler &handler, const QString &path, const ServedFile &file)
 {
-    const QByteArray pathBytes = path.toUtf8();
-    if (pathBytes.size() > 0xFFFF || !fitsOneMessage(file, pathBytes.size()))
+    ReplyWriter reply = handler.reply();
+    reply.u64(static_cast<quint64>(file.modifiedMs())).path(path);
+    if (reply.failed() || file.size() > MessageChannel::maxPayloadSize - reply.size())
         return false;
-    handler.writeU64(4, static_cast<quint64>(file.modifiedMs()));
-    handler.writeU16(4 + 8, static_cast<quint16>(pathBytes.size()));
-    std::memcpy(handler.payload() + pathOnePrefixSize, pathBytes.constData(), pathBytes.size());
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE: path " << path
-             << ", size " << file.size() << ", total "
-             << file.size() + pathBytes.size() + pathOnePrefixSize;
-    handler.sendFileReply(PC_GET_PATH_ONE, pathOnePrefixSize + pathBytes.size(), file);
+             << ", size " << file.size() << ", total " << file.size() + reply.size();
+    handler.sendFile(PC_GET_PATH_ONE, reply, file);
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE done";
     return true;
 }
@@ -80,7 +64,7 @@ void sendNothing(ClientDataHandler &handler)
 {
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE: path "
              << QString();
-    handler.sendReply(PC_GET_PATH_ONE, 0);
+    handler.send(PC_GET_PATH_ONE, handler.reply());
 }
 
 // The reply names the file by the checked path it was read from.
@@ -96,13 +80,14 @@ void sendExplicitPath(ClientDataHandler &handler, const QString &path)
 // learns so from the empty reply and asks for a new list.
 void sendNextInStream(ClientDataHandler &handler)
 {
-    if (handler.pathListFolder != handler.services.share.folder())
-        handler.pathList.clear();
-    while (handler.pathIndex < handler.pathList.size()) {
-        const QString path = handler.pathList.at(handler.pathIndex);
+    ClientSession &session = handler.session;
+    if (session.pathListFolder != handler.services.share.folder())
+        session.pathList.clear();
+    while (session.pathIndex < session.pathList.size()) {
+        const QString path = session.pathList.at(session.pathIndex);
         qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_ONE: total "
-                 << handler.pathList.size() << ", now " << handler.pathIndex << " " << path;
-        ++handler.pathIndex;
+                 << session.pathList.size() << ", now " << session.pathIndex << " " << path;
+        ++session.pathIndex;
         const std::optional<ServedFile> file = openServedFile(path);
         if (!file) {
             qDebug() << "ClientConnection::onReadReady " << threadId()
@@ -124,72 +109,69 @@ void getCurrentPath(ClientDataHandler &handler)
     const QString folder = handler.services.share.folder();
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_CURRENT_PATH: path "
              << folder;
-    handler.sendReply(PC_GET_CURRENT_PATH, 0, folder.toUtf8());
+    handler.send(PC_GET_CURRENT_PATH, handler.reply(), folder.toUtf8());
 }
 
 void getPathList(ClientDataHandler &handler)
 {
     const QString folder = handler.services.share.folder();
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST " << folder;
-    handler.pathList.clear();
-    handler.pathIndex = 0;
-    handler.pathListFolder = folder;
-    handler.pathList.assign(handler.services.pictures.pictures(folder));
+    ClientSession &session = handler.session;
+    session.pathList.clear();
+    session.pathIndex = 0;
+    session.pathListFolder = folder;
+    session.pathList.assign(handler.services.pictures.pictures(folder));
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_PATH_LIST: found "
-             << handler.pathList.size();
-    handler.writeU64(4, static_cast<quint64>(handler.pathList.size()));
-    handler.sendReply(PC_GET_PATH_LIST, 8);
+             << session.pathList.size();
+    handler.send(PC_GET_PATH_LIST,
+                 handler.reply().u64(static_cast<quint64>(session.pathList.size())));
 }
 
 void getPathListStart(ClientDataHandler &handler)
 {
+    ClientSession &session = handler.session;
     const QString root = handler.services.share.folder();
-    const bool newListing = handler.getMsgSize() > 8;
+    RequestReader request = handler.requestAfterToken();
+    const bool newListing = request.left() > 0;
     if (newListing) {
-        const QString folder = handler.payloadText(8);
+        const QString folder = request.rest();
         qDebug() << "ClientConnection::onReadReady " << threadId()
                  << " PC_GET_PATH_LIST_START: path " << folder;
         const std::optional<QString> checked = sharedPath(folder, root);
-        handler.pendingItems = checked
+        session.pendingItems = checked
                                    ? listFolder(*checked, handler.services.share.modernPictures())
                                    : QVector<PathItem>();
-        handler.pendingFolder = root;
-    } else if (handler.pendingFolder != root) {
+        session.pendingFolder = root;
+    } else if (session.pendingFolder != root) {
         // Listed in another shared folder than the current one: the phone starts again.
-        handler.pendingItems.clear();
+        session.pendingItems.clear();
     }
-    const int batchSize = std::min<int>(handler.pendingItems.size(), maxBatch);
-    int offset = 1;
+    const int batchSize = std::min<int>(session.pendingItems.size(), maxBatch);
+    ReplyWriter reply = handler.reply();
+    const int countAt = reply.size();
+    reply.u8(0);
     int written = 0;
     // A batch ends early when the next record would not fit; the rest stays pending.
-    for (; written < batchSize; ++written) {
-        const int next = writeRecord(handler, offset, handler.pendingItems.at(written));
-        if (next < 0)
-            break;
-        offset = next;
-    }
-    handler.payload()[0] = static_cast<char>(written);
-    handler.sendReply(PC_GET_PATH_LIST_START, offset);
+    while (written < batchSize && writeRecord(reply, session.pendingItems.at(written)))
+        ++written;
+    reply.u8At(countAt, static_cast<quint8>(written));
+    handler.send(PC_GET_PATH_LIST_START, reply);
     qDebug() << "ClientConnection::onReadReady " << threadId()
-             << " PC_GET_PATH_LIST_START: written " << 4 + offset << ", item " << written
+             << " PC_GET_PATH_LIST_START: written " << 4 + reply.size() << ", item " << written
              << ", batchSize " << batchSize;
-    handler.thumbnails.prefetch(
-        picturesOf(handler.pendingItems, written, handler.services.share.modernPictures()),
+    session.thumbnails.prefetch(
+        picturesOf(session.pendingItems, written, handler.services.share.modernPictures()),
         newListing);
-    handler.pendingItems.remove(0, written);
+    session.pendingItems.remove(0, written);
 }
 
 void getPathOne(ClientDataHandler &handler)
 {
-    if (handler.getMsgSize() >= 9)
-        sendExplicitPath(handler, handler.payloadText(8));
+    RequestReader request = handler.requestAfterToken();
+    if (request.left() > 0)
+        sendExplicitPath(handler, request.rest());
     else
         sendNextInStream(handler);
-}
-
-void removeFromPathList(ClientDataHandler &handler, const QString &path)
-{
-    handler.pathList.removeAll(path);
 }
 
 } // namespace BrowseCommands

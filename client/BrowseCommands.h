@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 class ClientDataHandler;
 
 // Folder browsing: the shared folder, folder listings in batches, and the flat stream
@@ -12,9 +10,5 @@ void getCurrentPath(ClientDataHandler &handler);
 void getPathList(ClientDataHandler &handler);
 void getPathListStart(ClientDataHandler &handler);
 void getPathOne(ClientDataHandler &handler);
-
-// Takes every entry equal to `path` out of the picture stream; the stream position is
-// left as it is.
-void removeFromPathList(ClientDataHandler &handler, const QString &path);
 
 } // namespace BrowseCommands

@@ -86,8 +86,9 @@ void ClientConnection::run()
         }
 
         qDebug() << "ClientConnection::onDisconnected " << socketDescriptor;
-        qInfo() << "Disconnect user " << handler.name << " from " << handler.address;
-        emit sigDisConnected(handler.name, handler.address);
+        const ClientSession &session = handler.session;
+        qInfo() << "Disconnect user " << session.name << " from " << session.address;
+        emit sigDisConnected(session.name, session.address);
     }
     emit finished();
     ended.set_value();

@@ -3,7 +3,6 @@
 #include "base/ShareSettings.h"
 #include "base/SharedFolder.h"
 #include "base/ThreadId.h"
-#include "client/BrowseCommands.h"
 #include "client/ClientDataHandler.h"
 #include "client/MessageType.h"
 #include "media/FolderReader.h"
@@ -11,14 +10,11 @@
 
 #include <QDebug>
 
-#include <cstring>
 #include <vector>
 
 namespace ImageCommands {
 
 namespace {
-
-constexpr int statusEntryHeaderSize = 10;
 
 void logThumbnail(const char *text, const QString &path)
 {
@@ -27,7 +23,7 @@ void logThumbnail(const char *text, const QString &path)
 
 // Everything about a path is looked up on its checked form; what is missing, hidden,
 // outside the shared folder or neither a folder nor a regular file is Unavailable.
-ImageSyncStatus entryStatus(ClientDataHandler &handler, const QString &fullPath, quint64 phoneTime,
+ImageSyncStatus entryStatus(ClientSession &session, const QString &fullPath, quint64 phoneTime,
                             const QString &folder)
 {
     const std::optional<QString> path = sharedPath(fullPath, folder);
@@ -35,41 +31,36 @@ ImageSyncStatus entryStatus(ClientDataHandler &handler, const QString &fullPath,
         return Unavailable;
     const std::optional<qint64> modified = FolderReader::modifiedMs(*path);
     if (!modified) {
-        BrowseCommands::removeFromPathList(handler, *path);
+        session.removeFromPathList(*path);
         return Unavailable;
     }
     if (phoneTime >= static_cast<quint64>(*modified)) {
-        BrowseCommands::removeFromPathList(handler, *path);
+        session.removeFromPathList(*path);
         return UpToDate;
     }
     return Modified;
 }
 
-// Fills `statuses` entry by entry; an entry that does not lie wholly inside the
-// payload, and every entry after it, stays Unavailable.
-void reconcileEntries(ClientDataHandler &handler, std::vector<quint8> &statuses)
+// Fills `statuses` from the entries `request` holds, one by one; an entry that does not
+// lie wholly inside the payload, and every entry after it, stays Unavailable.
+void reconcileEntries(ClientDataHandler &handler, RequestReader &request,
+                      std::vector<quint8> &statuses)
 {
-    const int size = static_cast<int>(handler.getMsgSize());
     const QString folder = handler.services.share.folder();
     QString currentDir;
-    int offset = 10;
     for (quint8 &status : statuses) {
-        if (offset + statusEntryHeaderSize > size)
+        const quint64 phoneTime = request.u64();
+        const int nameLength = request.u16();
+        const QString name = request.text(nameLength);
+        if (request.isShort())
             return;
-        const quint64 phoneTime = handler.readU64(4 + offset);
-        const int nameLength = handler.readU16(4 + offset + 8);
-        if (offset + statusEntryHeaderSize + nameLength > size)
-            return;
-        const QString name =
-            QString::fromUtf8(handler.payload() + offset + statusEntryHeaderSize, nameLength);
-        offset += statusEntryHeaderSize + nameLength;
         if (name.startsWith('/')) {
             currentDir = name.left(name.lastIndexOf('/') + 1);
             qDebug() << "ClientConnection::onReadReady " << threadId()
                      << " PC_UDATE_IMAGE_STATUS currentDir " << currentDir;
         }
         const QString fullPath = name.startsWith('/') ? name : currentDir + name;
-        status = entryStatus(handler, fullPath, phoneTime, folder);
+        status = entryStatus(handler.session, fullPath, phoneTime, folder);
     }
 }
 
@@ -77,48 +68,47 @@ void reconcileEntries(ClientDataHandler &handler, std::vector<quint8> &statuses)
 
 void getThumbnail(ClientDataHandler &handler)
 {
-    const QString path = handler.payloadText(8);
+    const QString path = handler.requestAfterToken().rest();
     const std::optional<QString> checked = sharedPath(path, handler.services.share.folder());
     const std::optional<ServedFile> file = checked ? openServedFile(*checked) : std::nullopt;
     if (!file) {
         logThumbnail("ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE failed ", path);
-        handler.sendReply(PC_GET_THUMBNAIL_IMAGE, 0);
+        handler.send(PC_GET_THUMBNAIL_IMAGE, handler.reply());
         return;
     }
     bool reused = false;
-    const QByteArray bytes = handler.thumbnails.thumbnail(*checked, *file, reused);
+    const QByteArray bytes = handler.session.thumbnails.thumbnail(*checked, *file, reused);
     logThumbnail(reused
                      ? "ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE found cache for "
                      : "ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE not found cache for ",
                  path);
     logThumbnail("ClientConnection::onReadReady PC_GET_THUMBNAIL_IMAGE success ", path);
-    handler.sendReply(PC_GET_THUMBNAIL_IMAGE, 0, bytes);
+    handler.send(PC_GET_THUMBNAIL_IMAGE, handler.reply(), bytes);
 }
 
 void getLastModifiedTime(ClientDataHandler &handler)
 {
-    const QString path = handler.payloadText(0);
+    const QString path = handler.request().rest();
     const std::optional<QString> checked = sharedPath(path, handler.services.share.folder());
     const qint64 time = checked ? fileModifiedMs(*checked) : 0;
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_IMAGE_LAST_MD_TIME "
              << path << ", date " << static_cast<quint64>(time);
-    handler.writeU64(4, static_cast<quint64>(time));
-    handler.sendReply(PC_UDATE_IMAGE_STATUS, 8);
+    handler.send(PC_UDATE_IMAGE_STATUS, handler.reply().u64(static_cast<quint64>(time)));
 }
 
 void updateImageStatus(ClientDataHandler &handler)
 {
-    const quint16 count = handler.getMsgSize() >= 10 ? handler.readU16(4 + 8) : 0;
+    RequestReader request = handler.requestAfterToken();
+    const quint16 count = request.u16();
     qDebug() << "ClientConnection::onReadReady " << threadId()
              << " PC_UDATE_IMAGE_STATUS REQ count " << count;
     std::vector<quint8> statuses(count, Unavailable);
-    reconcileEntries(handler, statuses);
+    reconcileEntries(handler, request, statuses);
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_UDATE_IMAGE_STATUS "
              << count;
-    handler.writeU16(4, count);
-    if (count > 0)
-        std::memcpy(handler.payload() + 2, statuses.data(), count);
-    handler.sendReply(PC_UDATE_IMAGE_STATUS, 2u + count);
+    handler.send(
+        PC_UDATE_IMAGE_STATUS,
+        handler.reply().u16(count).bytes(reinterpret_cast<const char *>(statuses.data()), count));
 }
 
 } // namespace ImageCommands

@@ -14,7 +14,7 @@ namespace SearchCommand {
 
 void searchDocuments(ClientDataHandler &handler)
 {
-    const QString query = handler.payloadText(8);
+    const QString query = handler.requestAfterToken().rest();
     qDebug() << "[" << threadId() << "]"
              << "ClientConnection::onReadReady PC_SEARCH_DOC start " << query;
     const QByteArray reply = handler.services.search.exchange(query, PhoneSearchCommand);
@@ -24,7 +24,7 @@ void searchDocuments(ClientDataHandler &handler)
     qDebug() << "[" << threadId() << "]"
              << "ClientConnection::onReadReady PC_SEARCH_DOC done " << result.size();
     // Sent from its own storage: an engine answer may be larger than the message buffer.
-    handler.sendReply(PC_SEARCH_DOC, 0, result);
+    handler.send(PC_SEARCH_DOC, handler.reply(), result);
 }
 
 } // namespace SearchCommand

@@ -7,8 +7,6 @@
 
 #include <QDebug>
 
-#include <cstring>
-
 namespace SessionCommands {
 
 void checkAlive(ClientDataHandler &handler)
@@ -16,16 +14,15 @@ void checkAlive(ClientDataHandler &handler)
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_CHECK_ALIVE";
     // Answered with an empty payload even when the request carried one, so the reply
     // never announces bytes that do not follow.
-    handler.sendReply(PC_CHECK_ALIVE, 0);
+    handler.send(PC_CHECK_ALIVE, handler.reply());
 }
 
 void reportIdentity(ClientDataHandler &handler)
 {
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_ID "
-             << handler.getMsgSize() << ", ip " << handler.peerText();
+             << handler.request().size() << ", ip " << handler.peerText();
     const QByteArray record = IdentityRecord::current(handler.services.deviceId);
-    std::memcpy(handler.payload(), record.constData(), record.size());
-    handler.sendReply(PC_GET_ID, record.size());
+    handler.send(PC_GET_ID, handler.reply().bytes(record));
     qDebug() << "ClientConnection::onReadReady " << threadId() << " PC_GET_ID report to "
              << handler.peerText();
 }

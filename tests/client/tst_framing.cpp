@@ -1,4 +1,4 @@
-#include "client/ClientDataHandler.h"
+#include "client/MessageChannel.h"
 #include "discovery/IdentityRecord.h"
 #include "tests/common/MediaFixtures.h"
 #include "tests/common/MessageLog.h"
@@ -134,7 +134,7 @@ void FramingTest::oversizedFrameClosesOnlyThatConnection()
     PhoneClient flooder;
     QVERIFY(bystander.connectTo(server->port()));
     QVERIFY(flooder.connectTo(server->port()));
-    flooder.sendRaw(PhoneClient::header(100, ClientDataHandler::payloadCapacity + 1));
+    flooder.sendRaw(PhoneClient::header(100, MessageChannel::payloadCapacity + 1));
     QVERIFY(flooder.waitForDisconnected());
     QVERIFY(log.waitForFragment(" message too large  1048573  from "));
     bystander.send(2);
@@ -161,7 +161,7 @@ void FramingTest::fullStatusRequestIsAnswered()
     QVERIFY(phone.connectTo(server->port()));
     QVERIFY(phone.login());
     const QByteArray request = phone.withToken(PhoneClient::u16(0xFFFF) + entries);
-    QVERIFY(request.size() > ClientDataHandler::payloadCapacity);
+    QVERIFY(request.size() > MessageChannel::payloadCapacity);
     phone.send(5, request);
 
     const auto reply = phone.readFrame(60000);

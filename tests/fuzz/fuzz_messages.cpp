@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ConnectionStop stop;
     ClientDataHandler handler(stream, QStringLiteral("192.0.2.7"), stop,
                               std::chrono::milliseconds(0), services->phoneServices());
-    handler.token = FuzzSession::token;
+    handler.session.token = FuzzSession::token;
     handler.serve();
     if (!stream.wasAborted() && !stream.endsOnReplyBoundary())
         __builtin_trap();
