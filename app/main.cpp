@@ -296,7 +296,8 @@ int main(int argc, char *argv[])
         phoneServices, static_cast<quint16>(config.mediaPort), config.certFolder);
     if (window)
         connectPhones(*phoneListener, *window, connectionCount);
-    phoneListener->startListening();
+    if (phoneListener->startListening() && window)
+        window->facts.setMediaPort(phoneListener->port());
 
     const int exitCode = app->exec();
     delete phoneListener;

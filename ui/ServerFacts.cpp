@@ -33,6 +33,12 @@ QString ServerFacts::serverName() const
     return QSysInfo::prettyProductName();
 }
 
+void ServerFacts::setMediaPort(int port)
+{
+    mediaPort = port;
+    refreshAddresses();
+}
+
 void ServerFacts::followNetwork()
 {
     addressTimer.start(addressRefreshMs);

@@ -38,6 +38,9 @@ public:
     QString caCertificate() const { return caFile; }
     QStringList lanAddresses() const { return addressLines; }
 
+    // The port the phone listener listens on, once it does: the configured one may be 0,
+    // a free port the system picks.
+    void setMediaPort(int port);
     // Keeps the addresses up to date from now on.
     void followNetwork();
     // Replaces where the machine's addresses come from and reads them at once; for tests.
@@ -51,7 +54,7 @@ signals:
 
 private:
     const QString deviceId;
-    const int mediaPort;
+    int mediaPort;
     const QString fingerprint;
     const QString caFile;
     AddressSource addressSource;

@@ -417,6 +417,12 @@ void PanelsTest::addressesFollowTheNetwork()
     facts.refreshAddresses();
     QCOMPARE(changed.count(), 1);
     QCOMPARE(facts.lanAddresses(), QStringList{"10.0.0.7 : " + port});
+
+    // The port the listener picked when the configuration says 0.
+    facts.setMediaPort(40123);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(facts.lanAddresses(), QStringList{"10.0.0.7 : 40123"});
+    facts.setMediaPort(settings->config().mediaPort);
     facts.setAddressSource(&interfaceAddresses);
 }
 
