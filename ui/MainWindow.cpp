@@ -5,7 +5,7 @@
 
 #include <QQmlApplicationEngine>
 #include <QVariantMap>
-#include <QtQml>
+#include <QtQml/qqml.h>
 
 namespace {
 
