@@ -2,42 +2,55 @@
 
 #include "client/ConnectionCount.h"
 #include "client/ServerConnection.h"
-#include "ui/MyGlobalObject.h"
+#include "ui/MainWindow.h"
 
 namespace {
 
 // For as long as the listener lives.
-void countListedPhones(ClientModel &clients, ConnectionCount &count, QObject &listener)
+void countListedPhones(ClientModel &phones, ConnectionCount &count, QObject &listener)
 {
-    const auto follow = [&clients, &count] { count.store(clients.rowCount()); };
-    QObject::connect(&clients, &QAbstractItemModel::rowsInserted, &listener, follow);
-    QObject::connect(&clients, &QAbstractItemModel::rowsRemoved, &listener, follow);
+    const auto follow = [&phones, &count] { count.store(phones.rowCount()); };
+    QObject::connect(&phones, &QAbstractItemModel::rowsInserted, &listener, follow);
+    QObject::connect(&phones, &QAbstractItemModel::rowsRemoved, &listener, follow);
 }
 
-} // namespace
-
-void connectPhones(ServerConnection &phoneListener, MyGlobalObject &global, ConnectionCount &count)
+void listPhones(ServerConnection &phoneListener, ClientModel &phones)
 {
-    countListedPhones(*global.clientModel(), count, phoneListener);
-    QObject::connect(&phoneListener, &ServerConnection::sigConnected, &global,
-                     &MyGlobalObject::onClientConnected);
-    QObject::connect(&phoneListener, &ServerConnection::sigDisConnected, &global,
-                     &MyGlobalObject::onClientDisConnected);
-    QObject::connect(&phoneListener, &ServerConnection::sigLoginRefused, &global,
-                     &MyGlobalObject::onLoginRefused);
-    QObject::connect(&phoneListener, &ServerConnection::sigListenFailed, &global,
-                     [&global, &phoneListener](const QString &reason) {
-                         global.reportProblem(
+    QObject::connect(&phoneListener, &ServerConnection::sigConnected, &phones,
+                     [&phones](const QString &name, const QString &address) {
+                         phones.addClient({name, address});
+                     });
+    QObject::connect(&phoneListener, &ServerConnection::sigDisConnected, &phones,
+                     [&phones](const QString &name, const QString &address) {
+                         phones.removeClient({name, address});
+                     });
+}
+
+void reportListenerProblems(ServerConnection &phoneListener, ProblemList &problems)
+{
+    QObject::connect(&phoneListener, &ServerConnection::sigListenFailed, &problems,
+                     [&problems, &phoneListener](const QString &reason) {
+                         problems.report(
                              "media port",
                              QString("Phones cannot connect: port %1 is not available (%2).")
                                  .arg(phoneListener.requestedPort())
                                  .arg(reason));
                      });
-    QObject::connect(&phoneListener, &ServerConnection::sigTooManyPhones, &global,
-                     [&global](int limit) {
-                         global.reportProblem(
-                             "phones", QString("Too many phones connected (limit %1)").arg(limit));
-                     });
-    QObject::connect(&phoneListener, &ServerConnection::sigPhonesAcceptedAgain, &global,
-                     [&global] { global.reportProblem("phones", QString()); });
+    QObject::connect(
+        &phoneListener, &ServerConnection::sigTooManyPhones, &problems, [&problems](int limit) {
+            problems.report("phones", QString("Too many phones connected (limit %1)").arg(limit));
+        });
+    QObject::connect(&phoneListener, &ServerConnection::sigPhonesAcceptedAgain, &problems,
+                     [&problems] { problems.report("phones", QString()); });
+}
+
+} // namespace
+
+void connectPhones(ServerConnection &phoneListener, MainWindow &window, ConnectionCount &count)
+{
+    countListedPhones(window.phones, count, phoneListener);
+    listPhones(phoneListener, window.phones);
+    QObject::connect(&phoneListener, &ServerConnection::sigLoginRefused, &window.access,
+                     &PhoneAccess::onLoginRefused);
+    reportListenerProblems(phoneListener, window.problems);
 }

@@ -1,13 +1,14 @@
 #include "app/CommandLine.h"
 #include "app/InstanceLock.h"
 #include "app/PhoneWiring.h"
-#include "app/PictureWiring.h"
 #include "app/QuitOnSignal.h"
+#include "app/ShareWiring.h"
 #include "base/ConfigFile.h"
 #include "base/FileLayout.h"
 #include "base/LogHandler.h"
 #include "base/LogRetention.h"
 #include "base/Settings.h"
+#include "base/ShareSaver.h"
 #include "base/SystemInfo.h"
 #include "client/CertificateMaker.h"
 #include "client/ConnectionCount.h"
@@ -24,7 +25,7 @@
 #include "search/SearchLink.h"
 #include "search/SearchWork.h"
 #include "search/ServerSearch.h"
-#include "ui/MyGlobalObject.h"
+#include "ui/MainWindow.h"
 #include "ui/Resources.h"
 #include "ui/TrayIcon.h"
 
@@ -33,7 +34,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QSystemTrayIcon>
 #include <QThread>
 
@@ -43,8 +43,6 @@
 #include <optional>
 
 namespace {
-
-const QUrl mainScreen(QStringLiteral("qrc:/main.qml"));
 
 // The folder of the executable, as QCoreApplication::applicationDirPath() reports it,
 // known before the application object exists.
@@ -173,19 +171,14 @@ void startEngineListener(QCoreApplication &app, ServerSearch &engineListener, QT
     QMetaObject::invokeMethod(&engineListener, "startServer", Qt::QueuedConnection);
 }
 
-// The engine follows the shared folder, and only the engine last launched may connect:
-// the link learns its key (directly, before the engine starts) from the process.
-void connectSearchEngine(MyGlobalObject *global, const ShareSettings &share,
-                         SearchEngineProcess &engineProcess, SearchLink &searchLink)
+// Only the engine last launched may connect: the link learns its key (directly, before
+// the engine starts) from the process.
+void acceptOnlyLatestEngine(SearchEngineProcess &engineProcess, SearchLink &searchLink)
 {
     QObject::connect(
         &engineProcess, &SearchEngineProcess::sigEngineKey, &engineProcess,
         [&searchLink](const QByteArray &key) { searchLink.expectEngine(key); },
         Qt::DirectConnection);
-    QObject::connect(&engineProcess, &SearchEngineProcess::sigStatusChanged, global,
-                     &MyGlobalObject::setSearchStatus);
-    QObject::connect(&share, &ShareSettings::folderChanged, &engineProcess,
-                     [&engineProcess, &share] { engineProcess.setFolder(share.folder()); });
 }
 
 void exitWhenScreenFails(QQmlApplicationEngine &engine, QCoreApplication &app)
@@ -193,38 +186,23 @@ void exitWhenScreenFails(QQmlApplicationEngine &engine, QCoreApplication &app)
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreated, &app,
         [](QObject *created, const QUrl &url) {
-            if (!created && url == mainScreen)
+            if (!created && url == MainWindow::screen)
                 QCoreApplication::exit(-1);
         },
         Qt::QueuedConnection);
 }
 
-// The picture list follows the shared folder and the picture switch.
-void followShare(ShareSettings &share, PictureLibrary &pictures, PathCacheWork &cacheWorker,
-                 ThumbnailCache &thumbnailCache)
+// The window's search box asks the search worker, which answers on the window's
+// thread; the line under the box shows the engine's state.
+void connectWindowSearch(DesktopSearch &search, SearchWork &searchWorker,
+                         const SearchEngineProcess &engineProcess)
 {
-    QObject::connect(&share, &ShareSettings::folderChanged, &cacheWorker, &PathCacheWork::loadCache,
+    QObject::connect(&search, &DesktopSearch::sigSearch, &searchWorker, &SearchWork::doSearch,
                      Qt::QueuedConnection);
-    connectPictureSwitch(share, pictures, cacheWorker, thumbnailCache);
-}
-
-void connectWindowSearch(MyGlobalObject *global, SearchWork &searchWorker)
-{
-    QObject::connect(global, &MyGlobalObject::sigSearch, &searchWorker, &SearchWork::doSearch,
-                     Qt::QueuedConnection);
-    QObject::connect(&searchWorker, &SearchWork::sigSearchDone, global,
-                     &MyGlobalObject::onSearchDone, Qt::QueuedConnection);
-}
-
-void loadWindow(QQmlApplicationEngine &engine, MyGlobalObject *global, bool hidden)
-{
-    QQmlContext *context = engine.rootContext();
-    context->setContextProperty("myGlobalObject", global);
-    context->setContextProperty("nameModel", global->clientModel());
-    context->setContextProperty("searchModel", global->searchResultModel());
-    if (hidden)
-        engine.setInitialProperties({{"visible", false}});
-    engine.load(mainScreen);
+    QObject::connect(&searchWorker, &SearchWork::sigSearchDone, &search,
+                     &DesktopSearch::onSearchDone, Qt::QueuedConnection);
+    QObject::connect(&engineProcess, &SearchEngineProcess::sigStatusChanged, &search,
+                     &DesktopSearch::setStatus);
 }
 
 // Where the desktop has a system tray, closing the window leaves the server running there.
@@ -259,6 +237,8 @@ int main(int argc, char *argv[])
     Settings settings(loadConfig(layout));
     const ServerConfig &config = settings.config();
     ShareSettings &share = settings.share();
+    // Saves every change of what is shared, with or without a window.
+    ShareSaver shareSaver(settings);
     makeMissingCertificates(config.certFolder);
     QuitOnSignal quitOnSignal;
 
@@ -278,13 +258,14 @@ int main(int argc, char *argv[])
     QThread engineThread;
     PathCacheWork cacheWorker(pictures, share);
     startCacheWorker(*app, cacheWorker, &cacheThread, pictures, thumbnails);
-    followShare(share, pictures, cacheWorker, thumbnailCache);
     SearchWork searchWorker(searchLink, share);
     startSearchWorker(*app, searchWorker, &searchThread, searchLink);
     ServerSearch engineListener(searchLink);
     SearchEngineProcess engineProcess(config);
     startEngineListener(*app, engineListener, &engineThread, engineProcess, searchLink,
                         config.searchPort);
+    acceptOnlyLatestEngine(engineProcess, searchLink);
+    followShare(share, pictures, cacheWorker, thumbnailCache, engineProcess);
 
     // Runs until the process ends, paused unless asked to announce from the start; the
     // window's switch pauses and resumes it.
@@ -292,19 +273,18 @@ int main(int argc, char *argv[])
     advertiser.paused = !options.discovery;
     advertiser.start(QThread::InheritPriority);
 
-    initResources();
-    MyGlobalObject global(settings, advertiser);
-    connectWindowSearch(&global, searchWorker);
-    connectSearchEngine(&global, share, engineProcess, searchLink);
-    // Neither exists without a window.
+    // None of them exists without a window.
+    std::optional<MainWindow> window;
     std::optional<QQmlApplicationEngine> engine;
     std::unique_ptr<TrayIcon> trayIcon;
     if (showsWindow(options)) {
+        window.emplace(settings, shareSaver, advertiser);
+        connectWindowSearch(window->search, searchWorker, engineProcess);
+        initResources();
         QGuiApplication::setWindowIcon(QIcon(layout.dataFolder() + "/logo.png"));
         engine.emplace();
         exitWhenScreenFails(*engine, *app);
-        loadWindow(*engine, &global, options.atLogin);
-        global.followNetwork();
+        window->load(*engine, options.atLogin);
         trayIcon = keepServingInTray(*engine);
     }
 
@@ -314,8 +294,10 @@ int main(int argc, char *argv[])
                                       thumbnails,      searchLink, connectionCount};
     auto *phoneListener = new ServerConnection(
         phoneServices, static_cast<quint16>(config.mediaPort), config.certFolder);
-    connectPhones(*phoneListener, global, connectionCount);
-    phoneListener->startListening();
+    if (window)
+        connectPhones(*phoneListener, *window, connectionCount);
+    if (phoneListener->startListening() && window)
+        window->facts.setMediaPort(phoneListener->port());
 
     const int exitCode = app->exec();
     delete phoneListener;

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Layouts 1.3
 import QtQuick.Controls 2.12
 import QtQuick.Controls.Material 2.3
+import Tollivar 1.0
 
 // The phone accounts: who may log in, a form to add one with a fresh password, and the
 // logins that were refused lately. Passwords are never listed; a new one shows only
@@ -16,6 +17,9 @@ Dialog {
     standardButtons: Dialog.Close
     Material.accent: Material.Green
 
+    // The accounts and the refused logins.
+    required property PhoneAccess access
+
     // What the last change ran into; empty when it went well.
     property string problem: ""
     // The account just added, whose password stays on show until the next one.
@@ -24,17 +28,17 @@ Dialog {
     function startNewAccount() {
         addedName = ""
         nameField.text = ""
-        passwordField.text = myGlobalObject.accounts.newPassword()
+        passwordField.text = panel.access.accounts.newPassword()
     }
 
     function addAccount() {
-        problem = myGlobalObject.accounts.add(nameField.text, passwordField.text)
+        problem = panel.access.accounts.add(nameField.text, passwordField.text)
         if (problem === "")
             addedName = nameField.text
     }
 
     function removeAccount(row) {
-        problem = myGlobalObject.accounts.remove(row)
+        problem = panel.access.accounts.remove(row)
     }
 
     onAboutToShow: {
@@ -78,7 +82,7 @@ Dialog {
                     color: "red"
                 }
 
-                model: myGlobalObject.accounts
+                model: panel.access.accounts
                 ScrollBar.vertical: ScrollBar {}
                 delegate: RowLayout {
                     width: ListView.view.width
@@ -128,7 +132,7 @@ Dialog {
                     visible: panel.addedName === ""
                     flat: true
                     text: "New"
-                    onClicked: passwordField.text = myGlobalObject.accounts.newPassword()
+                    onClicked: passwordField.text = panel.access.accounts.newPassword()
                 }
                 Button {
                     objectName: "copyButton"
@@ -189,7 +193,7 @@ Dialog {
                 Layout.fillHeight: true
                 clip: true
                 spacing: 4
-                model: myGlobalObject.refusedLogins
+                model: panel.access.refusedLogins
                 ScrollBar.vertical: ScrollBar {}
 
                 Label {

@@ -4,6 +4,7 @@ import QtQuick.Window 2.12
 import QtQuick.Dialogs 1.3
 import QtQuick.Controls 2.12
 import QtQuick.Controls.Material 2.3
+import Tollivar 1.0
 
 Window {
     id: window
@@ -12,6 +13,15 @@ Window {
     width: 960
     height: 600
     title: "Tollivar"
+
+    // What the panels show and change, one object each, given by the program.
+    required property ServerFacts serverFacts
+    required property StartSwitches startSwitches
+    required property ShareChoice shareChoice
+    required property PhoneAccess phoneAccess
+    required property ClientModel phones
+    required property DesktopSearch desktopSearch
+    required property ProblemList problems
 
     // Takes the focus away from the search box when the background is clicked.
     MouseArea {
@@ -27,6 +37,7 @@ Window {
     AccountsPanel {
         id: accountsPanel
         objectName: "accountsPanel"
+        access: window.phoneAccess
     }
 
     FileDialog {
@@ -37,7 +48,7 @@ Window {
         folder: shortcuts.home
         onAccepted: {
             console.log("You choose: " + fileDialog.folder)
-            myGlobalObject.doBrowse(fileDialog.folder)
+            window.shareChoice.doBrowse(fileDialog.folder)
         }
         onRejected: console.log("Canceled")
     }
@@ -67,7 +78,7 @@ Window {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignRight
                     elide: Text.ElideRight
-                    text: myGlobalObject.serverName
+                    text: window.serverFacts.serverName
                     color: "black"
                 }
             }
@@ -84,7 +95,7 @@ Window {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignRight
                     elide: Text.ElideRight
-                    text: myGlobalObject.serverID
+                    text: window.serverFacts.serverID
                     color: "black"
                 }
             }
@@ -102,9 +113,9 @@ Window {
                     id: disSwitch
                     objectName: "disSwitch"
                     // Off unless the program was started with discovery on.
-                    checked: myGlobalObject.advertising
-                    onToggled: checked ? myGlobalObject.startAdvertising()
-                                       : myGlobalObject.stopAdvertising()
+                    checked: window.startSwitches.advertising
+                    onToggled: checked ? window.startSwitches.startAdvertising()
+                                       : window.startSwitches.stopAdvertising()
                 }
             }
 
@@ -120,11 +131,11 @@ Window {
                 PanelSwitch {
                     id: loginStartSwitch
                     objectName: "loginStartSwitch"
-                    checked: myGlobalObject.startAtLogin
+                    checked: window.startSwitches.startAtLogin
                     onToggled: {
-                        myGlobalObject.startAtLogin = checked
+                        window.startSwitches.startAtLogin = checked
                         // Shows what was done: the entry may not have been writable.
-                        checked = Qt.binding(function () { return myGlobalObject.startAtLogin })
+                        checked = Qt.binding(function () { return window.startSwitches.startAtLogin })
                     }
                 }
             }
@@ -152,9 +163,9 @@ Window {
                 objectName: "searchFolderText"
                 width: 300
                 elide: Text.ElideLeft
-                text: myGlobalObject.searchFolder === "" ? "Please select search folder."
-                                                         : myGlobalObject.searchFolder
-                color: myGlobalObject.searchFolder === "" ? "red" : "black"
+                text: window.shareChoice.searchFolder === "" ? "Please select search folder."
+                                                         : window.shareChoice.searchFolder
+                color: window.shareChoice.searchFolder === "" ? "red" : "black"
             }
 
             RowLayout {
@@ -170,10 +181,10 @@ Window {
                 PanelSwitch {
                     id: modernPicturesSwitch
                     objectName: "modernPicturesSwitch"
-                    checked: myGlobalObject.modernPictures
+                    checked: window.shareChoice.modernPictures
                     onToggled: {
-                        myGlobalObject.modernPictures = checked
-                        checked = Qt.binding(function () { return myGlobalObject.modernPictures })
+                        window.shareChoice.modernPictures = checked
+                        checked = Qt.binding(function () { return window.shareChoice.modernPictures })
                     }
                 }
             }
@@ -192,7 +203,7 @@ Window {
                 font.family: "monospace"
                 font.pixelSize: 12
                 textFormat: Text.PlainText
-                readonly property string fingerprint: myGlobalObject.certificateFingerprint
+                readonly property string fingerprint: window.serverFacts.certificateFingerprint
                 text: fingerprint === "" ? "No certificate: phones cannot connect."
                                          : fingerprint.substring(0, 39) + "\n" + fingerprint.substring(40)
                 color: fingerprint === "" ? "red" : "black"
@@ -202,11 +213,11 @@ Window {
                 id: caCertificateText
                 objectName: "caCertificateText"
                 width: 300
-                visible: myGlobalObject.caCertificate !== ""
+                visible: window.serverFacts.caCertificate !== ""
                 wrapMode: Text.WrapAnywhere
                 textFormat: Text.PlainText
                 font.pixelSize: 11
-                text: "Phones trust: " + myGlobalObject.caCertificate
+                text: "Phones trust: " + window.serverFacts.caCertificate
                 color: "black"
             }
 
@@ -221,7 +232,7 @@ Window {
                 Column {
                     Layout.fillWidth: true
                     Repeater {
-                        model: myGlobalObject.lanAddresses
+                        model: window.serverFacts.lanAddresses
                         Text {
                             objectName: "addressLine"
                             width: parent.width
@@ -236,7 +247,7 @@ Window {
                         objectName: "noAddressLine"
                         width: parent.width
                         horizontalAlignment: Text.AlignRight
-                        visible: myGlobalObject.lanAddresses.length === 0
+                        visible: window.serverFacts.lanAddresses.length === 0
                         text: "No network"
                         color: "red"
                     }
@@ -249,7 +260,7 @@ Window {
                     id: accountCountText
                     objectName: "accountCountText"
                     Layout.fillWidth: true
-                    readonly property int count: myGlobalObject.accounts.count
+                    readonly property int count: window.phoneAccess.accounts.count
                     text: count === 0 ? "No Accounts" : count === 1 ? "1 Account" : count + " Accounts"
                     color: "black"
                 }
@@ -268,7 +279,7 @@ Window {
                 id: openAccessWarning
                 objectName: "openAccessWarning"
                 width: 300
-                visible: myGlobalObject.accounts.count === 0
+                visible: window.phoneAccess.accounts.count === 0
                 wrapMode: Text.WordWrap
                 text: "Any phone on your network can connect. Add an account to choose who gets in."
                 color: "red"
@@ -276,7 +287,7 @@ Window {
 
             // Failures the user must act on, one line each.
             Repeater {
-                model: myGlobalObject.problems
+                model: window.problems.texts
                 Text {
                     objectName: "problemLine"
                     width: 300
@@ -310,7 +321,7 @@ Window {
         leftMargin: 10
         topMargin: 10
         clip: true
-        model: nameModel
+        model: window.phones
         delegate: contactsDelegate
     }
 
@@ -417,7 +428,7 @@ Window {
                 return
             searchListView.positionViewAtBeginning()
             root.forceActiveFocus()
-            myGlobalObject.doSearch(text)
+            window.desktopSearch.doSearch(text)
         }
     }
 
@@ -435,7 +446,7 @@ Window {
             anchors.fill: parent
             onPressed: {
                 searchInput.text = ""
-                myGlobalObject.clearSearch()
+                window.desktopSearch.clearSearch()
             }
         }
         Image {
@@ -478,8 +489,8 @@ Window {
         elide: Text.ElideRight
         font.pixelSize: 11
         textFormat: Text.PlainText // a reason may quote a file name or an engine's message
-        text: myGlobalObject.searchStatus
-        color: myGlobalObject.searchUnavailable ? "red" : "#606060"
+        text: window.desktopSearch.status
+        color: window.desktopSearch.unavailable ? "red" : "#606060"
     }
 
     ListView {
@@ -492,7 +503,7 @@ Window {
         leftMargin: 10
         topMargin: 10
         clip: true
-        model: searchModel
+        model: window.desktopSearch.results
         delegate: searchDelegate
     }
 
@@ -546,7 +557,7 @@ Window {
                 onClicked: {
                     resultRow.ListView.view.currentIndex = index
                     console.log("listview clicked: " + index + " " + model.fmtname)
-                    myGlobalObject.openFile(model.name)
+                    window.desktopSearch.openFile(model.name)
                 }
             }
         }

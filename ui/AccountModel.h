@@ -28,8 +28,6 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Why no account named `name` can be added, in words for the user; empty if it can.
-    Q_INVOKABLE QString nameProblem(const QString &name) const;
     // Adds and saves the account. Returns what went wrong, or an empty text.
     Q_INVOKABLE QString add(const QString &name, const QString &password);
     // Removes and saves the account in `row`. Returns what went wrong, or an empty text.
@@ -43,6 +41,8 @@ signals:
     void sigSaved(const QString &problem);
 
 private:
+    // Why no account named `name` can be added, in words for the user; empty if it can.
+    QString nameProblem(const QString &name) const;
     QString save(const QVector<Account> &accounts);
 
     Settings &settings;

@@ -35,6 +35,8 @@ void ProgramTest::startsFromElsewhereLogsAndQuitsOnSigterm()
     QVERIFY(log.contains("Search Lang: \"deu\"\n"));
     QVERIFY(log.contains("White List:\n\"ann\" ,  \"********\"\n\"bob\" ,  \"********\"\n"));
     QVERIFY(!log.contains("s3cret"));
+    // The window came up (offscreen) without a complaint from its screens.
+    QVERIFY2(!log.contains("qrc:/"), qPrintable(log));
 
     QVERIFY(run.terminate());
     QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);

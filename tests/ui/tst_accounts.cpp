@@ -1,4 +1,5 @@
 #include "app/PhoneWiring.h"
+#include "base/ShareSaver.h"
 #include "client/AccessControl.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/MessageLog.h"
@@ -6,7 +7,7 @@
 #include "tests/common/PhoneServer.h"
 #include "tests/common/TestDirs.h"
 #include "tests/common/UiSettings.h"
-#include "ui/MyGlobalObject.h"
+#include "ui/MainWindow.h"
 #include "ui/PasswordGenerator.h"
 
 #include <QAbstractItemModelTester>
@@ -45,8 +46,9 @@ private:
     std::unique_ptr<QTemporaryDir> scratch;
     // The phones and the window share its settings.
     std::unique_ptr<PhoneServer> server;
+    std::unique_ptr<ShareSaver> saver;
     std::unique_ptr<AdvertisingThread> advertiser;
-    std::unique_ptr<MyGlobalObject> object;
+    std::unique_ptr<MainWindow> window;
     QString configPath;
     qint64 now = 0;
 };
@@ -67,15 +69,17 @@ void AccountsTest::initTestCase()
     Settings &settings = server->shared().settings;
     configPath = settings.config().configFile;
     advertiser = std::make_unique<AdvertisingThread>(settings.config());
-    object = std::make_unique<MyGlobalObject>(settings, *advertiser);
-    object->setClock([this] { return now; });
-    connectPhones(server->listener(), *object, server->shared().connections);
+    saver = std::make_unique<ShareSaver>(settings);
+    window = std::make_unique<MainWindow>(settings, *saver, *advertiser);
+    window->access.setClock([this] { return now; });
+    connectPhones(server->listener(), *window, server->shared().connections);
 }
 
 void AccountsTest::cleanupTestCase()
 {
-    object.reset();
+    window.reset();
     advertiser.reset();
+    saver.reset();
     server.reset();
     log.reset();
 }
@@ -83,7 +87,7 @@ void AccountsTest::cleanupTestCase()
 // Every test starts from one saved account, anna, which the window's list shows.
 void AccountsTest::init()
 {
-    AccountModel *accounts = object->accountModel();
+    AccountModel *accounts = window->access.accounts();
     while (accounts->rowCount() > 0)
         QCOMPARE(accounts->remove(0), QString());
     QCOMPARE(accounts->add("anna", annaPassword), QString());
@@ -153,7 +157,7 @@ void AccountsTest::addChecksTheAccount()
     QFETCH(QString, name);
     QFETCH(QString, password);
     QFETCH(QString, problem);
-    AccountModel *accounts = object->accountModel();
+    AccountModel *accounts = window->access.accounts();
     QAbstractItemModelTester tester(accounts);
     QSignalSpy counted(accounts, &AccountModel::countChanged);
     const QByteArray before = readFile(configPath);
@@ -177,7 +181,7 @@ void AccountsTest::addChecksTheAccount()
 
 void AccountsTest::removeTakesTheAccountOut()
 {
-    AccountModel *accounts = object->accountModel();
+    AccountModel *accounts = window->access.accounts();
     QCOMPARE(accounts->add("ben", benPassword), QString());
     QAbstractItemModelTester tester(accounts);
 
@@ -192,7 +196,7 @@ void AccountsTest::removeTakesTheAccountOut()
 
 void AccountsTest::failedSaveChangesNothing()
 {
-    AccountModel *accounts = object->accountModel();
+    AccountModel *accounts = window->access.accounts();
     const QByteArray before = readFile(configPath);
     const QString expected = "Cannot write the settings file " + configPath + ": File too large";
     QString addProblem;
@@ -207,15 +211,15 @@ void AccountsTest::failedSaveChangesNothing()
     QCOMPARE(server->shared().whiteList.userNames(), QStringList{"anna"});
     QCOMPARE(accounts->rowCount(), 1);
     QCOMPARE(readFile(configPath), before);
-    QCOMPARE(object->problems(), QStringList{expected});
+    QCOMPARE(window->problems.texts(), QStringList{expected});
 
     QCOMPARE(accounts->add("ben", benPassword), QString());
-    QCOMPARE(object->problems(), QStringList());
+    QCOMPARE(window->problems.texts(), QStringList());
 }
 
 void AccountsTest::nextLoginFollowsTheAccounts()
 {
-    AccountModel *accounts = object->accountModel();
+    AccountModel *accounts = window->access.accounts();
     PhoneClient early;
     QVERIFY(refused(early, "ben", benPassword));
 
@@ -238,7 +242,7 @@ void AccountsTest::nextLoginFollowsTheAccounts()
 
 void AccountsTest::refusedLoginsAreListed()
 {
-    RefusedLoginModel *refusedLogins = object->refusedLoginModel();
+    RefusedLoginModel *refusedLogins = window->access.refusedLogins();
     const int before = refusedLogins->rowCount();
     now = QDateTime(QDate(2024, 5, 17), QTime(9, 30, 5)).toMSecsSinceEpoch();
 
@@ -254,10 +258,10 @@ void AccountsTest::refusedLoginsAreListed()
 
 void AccountsTest::refusedLoginsKeepTheLatestTwenty()
 {
-    RefusedLoginModel *refusedLogins = object->refusedLoginModel();
+    RefusedLoginModel *refusedLogins = window->access.refusedLogins();
     QAbstractItemModelTester tester(refusedLogins);
     for (int i = 0; i < 25; ++i)
-        object->onLoginRefused("guess" + QString::number(i), "192.168.1.9");
+        window->access.onLoginRefused("guess" + QString::number(i), "192.168.1.9");
 
     QCOMPARE(refusedLogins->rowCount(), 20);
     QCOMPARE(refusedLogins->index(0).data(RefusedLoginModel::NameRole).toString(),
@@ -271,7 +275,7 @@ void AccountsTest::generatedPasswordsAreEasyToRead()
     const QRegularExpression readable("^[2-9a-hjkmnp-z]{12}$");
     QSet<QString> seen;
     for (int i = 0; i < 200; ++i) {
-        const QString password = object->accountModel()->newPassword();
+        const QString password = window->access.accounts()->newPassword();
         QVERIFY2(readable.match(password).hasMatch(), qPrintable(password));
         seen << password;
     }

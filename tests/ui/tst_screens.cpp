@@ -1,4 +1,5 @@
 #include "base/Settings.h"
+#include "base/ShareSaver.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"
@@ -6,7 +7,7 @@
 #include "tests/common/UiSettings.h"
 #include "ui/CertificateFingerprint.h"
 #include "ui/LanAddresses.h"
-#include "ui/MyGlobalObject.h"
+#include "ui/MainWindow.h"
 #include "ui/Resources.h"
 
 #include <QClipboard>
@@ -15,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -117,10 +117,10 @@ private:
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
     std::unique_ptr<Settings> settings;
+    std::unique_ptr<ShareSaver> saver;
     std::unique_ptr<AdvertisingThread> advertiser;
-    std::unique_ptr<MyGlobalObject> owned;
+    std::unique_ptr<MainWindow> panels;
     QString configPath;
-    MyGlobalObject *object = nullptr;
 };
 
 void ScreensTest::initTestCase()
@@ -139,16 +139,13 @@ void ScreensTest::initTestCase()
     log->clear(); // no configuration file yet, which is no fault of the screens
 
     initResources();
+    saver = std::make_unique<ShareSaver>(*settings);
     advertiser = std::make_unique<AdvertisingThread>(settings->config());
-    owned = std::make_unique<MyGlobalObject>(*settings, *advertiser);
-    object = owned.get();
+    panels = std::make_unique<MainWindow>(*settings, *saver, *advertiser);
     // A clock that stands still: one search at most, however often the box asks.
-    object->setClock([] { return qint64(1000000); });
+    panels->search.setClock([] { return qint64(1000000); });
     engine = std::make_unique<QQmlApplicationEngine>();
-    engine->rootContext()->setContextProperty("myGlobalObject", object);
-    engine->rootContext()->setContextProperty("nameModel", object->clientModel());
-    engine->rootContext()->setContextProperty("searchModel", object->searchResultModel());
-    engine->load(QUrl("qrc:/main.qml"));
+    panels->load(*engine);
     QCOMPARE(engine->rootObjects().size(), 1);
     window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
     QVERIFY(window);
@@ -159,10 +156,11 @@ void ScreensTest::initTestCase()
 
 void ScreensTest::cleanupTestCase()
 {
-    object->stopAdvertising();
+    panels->switches.stopAdvertising();
     engine.reset();
-    owned.reset();
+    panels.reset();
     advertiser.reset();
+    saver.reset();
     settings.reset();
     log.reset();
 }
@@ -216,7 +214,7 @@ void ScreensTest::folderLineFollowsSearchFolder()
     QCOMPARE(line->property("color").value<QColor>(), QColor("red"));
 
     const QString folder = scratch->filePath("pictures");
-    object->setSearchFolder(folder);
+    settings->share().setFolder(folder);
     QCOMPARE(line->property("text").toString(), folder);
     QCOMPARE(line->property("color").value<QColor>(), QColor("black"));
 }
@@ -242,8 +240,8 @@ void ScreensTest::listsShowModelRows()
     QQuickItem *results = item("searchListView");
     QCOMPARE(rowTexts(phones, "emailAddress"), QStringList());
 
-    object->onClientConnected("pixel", "192.168.1.7");
-    object->onClientConnected("Unknown Device", "192.168.1.9");
+    panels->phones.addClient({"pixel", "192.168.1.7"});
+    panels->phones.addClient({"Unknown Device", "192.168.1.9"});
     QCOMPARE(rowTexts(phones, "emailAddress"), (QStringList{"pixel", "Unknown Device"}));
     QCOMPARE(rowTexts(phones, "ipAddress"), (QStringList{"192.168.1.7", "192.168.1.9"}));
     const QList<QQuickItem *> names = itemsNamed(phones, "emailAddress");
@@ -252,14 +250,14 @@ void ScreensTest::listsShowModelRows()
         QCOMPARE(name->property("color").value<QColor>(), QColor(unknown ? "red" : "green"));
     }
 
-    object->onSearchDone(R"([{"path":"/d/a.pdf","content":"Annual report\nfigures for 2023"},
+    panels->search.onSearchDone(R"([{"path":"/d/a.pdf","content":"Annual report\nfigures for 2023"},
                              {"path":"/d/b.txt","content":"Notes"}])");
     QCOMPARE(rowTexts(results, "fmtname"), (QStringList{"Annual report", "Notes"}));
     QCOMPARE(rowTexts(results, "ip"), (QStringList{"figures for 2023", ""}));
 
-    object->onClientDisConnected("pixel", "192.168.1.7");
-    object->onClientDisConnected("Unknown Device", "192.168.1.9");
-    object->clearSearch();
+    panels->phones.removeClient({"pixel", "192.168.1.7"});
+    panels->phones.removeClient({"Unknown Device", "192.168.1.9"});
+    panels->search.clearSearch();
     QCOMPARE(phones->property("count").toInt(), 0);
     QCOMPARE(results->property("count").toInt(), 0);
 }
@@ -267,7 +265,7 @@ void ScreensTest::listsShowModelRows()
 void ScreensTest::enterSearchesOnlyWithText()
 {
     QQuickItem *box = item("searchInput");
-    QSignalSpy search(object, &MyGlobalObject::sigSearch);
+    QSignalSpy search(&panels->search, &DesktopSearch::sigSearch);
     click(box);
     QVERIFY(box->hasActiveFocus());
 
@@ -293,7 +291,7 @@ void ScreensTest::statusLineUnderTheSearchBox()
     QVERIFY(!status->isVisible());
     const qreal resultsTop = results->y();
 
-    object->setSearchStatus("Indexing 1,234 of 5,000 documents", false);
+    panels->search.setStatus("Indexing 1,234 of 5,000 documents", false);
     QVERIFY(status->isVisible());
     QCOMPARE(status->property("text").toString(), QString("Indexing 1,234 of 5,000 documents"));
     QVERIFY(status->property("color").value<QColor>() != QColor("red"));
@@ -302,11 +300,11 @@ void ScreensTest::statusLineUnderTheSearchBox()
     QVERIFY(results->y() > resultsTop);
 
     const QString unavailable = "Document search unavailable: Java not found at /opt/jdk/java";
-    object->setSearchStatus(unavailable, true);
+    panels->search.setStatus(unavailable, true);
     QCOMPARE(status->property("text").toString(), unavailable);
     QCOMPARE(status->property("color").value<QColor>(), QColor("red"));
 
-    object->setSearchStatus("", false);
+    panels->search.setStatus("", false);
     QVERIFY(!status->isVisible());
     QCOMPARE(results->y(), resultsTop);
 }
@@ -314,23 +312,24 @@ void ScreensTest::statusLineUnderTheSearchBox()
 void ScreensTest::documentTextIsNeverMarkup()
 {
     const QString markup = R"(<b>bold</b> <img src="http://example.org/track.png">)";
-    object->onSearchDone(QJsonDocument(QJsonArray{QJsonObject{{"path", "/d/a.html"},
-                                                              {"content", markup + "\n" + markup}}})
-                             .toJson());
-    object->setSearchStatus("Document search unavailable: " + markup, true);
+    panels->search.onSearchDone(
+        QJsonDocument(
+            QJsonArray{QJsonObject{{"path", "/d/a.html"}, {"content", markup + "\n" + markup}}})
+            .toJson());
+    panels->search.setStatus("Document search unavailable: " + markup, true);
     QQuickItem *results = item("searchListView");
     QCOMPARE(rowTexts(results, "fmtname"), QStringList{markup});
     QList<QQuickItem *> texts = itemsNamed(results, "fmtname") + itemsNamed(results, "ip");
     texts << item("searchStatusText");
     for (QQuickItem *text : texts)
         QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
-    object->clearSearch();
-    object->setSearchStatus("", false);
+    panels->search.clearSearch();
+    panels->search.setStatus("", false);
 }
 
 void ScreensTest::clickingResultOpensItsFile()
 {
-    object->onSearchDone(R"([{"path":"/d/a.pdf","content":"one"},
+    panels->search.onSearchDone(R"([{"path":"/d/a.pdf","content":"one"},
                              {"path":"/d/b c.txt","content":"two"}])");
     QQuickItem *results = item("searchListView");
     QCOMPARE(rowTexts(results, "fmtname"), (QStringList{"one", "two"}));
@@ -345,20 +344,20 @@ void ScreensTest::clickingResultOpensItsFile()
 
     QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile("/d/b c.txt")});
     QCOMPARE(results->property("currentIndex").toInt(), 1);
-    object->clearSearch();
+    panels->search.clearSearch();
 }
 
 void ScreensTest::crossEmptiesBoxAndResults()
 {
     QQuickItem *box = item("searchInput");
     box->setProperty("text", "annual");
-    object->onSearchDone(R"([{"path":"/d/a.pdf","content":"one"}])");
-    QSignalSpy removed(object->searchResultModel(), &QAbstractItemModel::rowsRemoved);
+    panels->search.onSearchDone(R"([{"path":"/d/a.pdf","content":"one"}])");
+    QSignalSpy removed(panels->search.results(), &QAbstractItemModel::rowsRemoved);
 
     click(item("closeContainer"));
 
     QCOMPARE(box->property("text").toString(), QString());
-    QCOMPARE(object->searchResultModel()->rowCount(), 0);
+    QCOMPARE(panels->search.results()->rowCount(), 0);
     QCOMPARE(removed.count(), 1);
 }
 
@@ -381,11 +380,11 @@ void ScreensTest::switchTogglesDiscovery()
     QQuickItem *label = item("discoveryLabel");
 
     click(toggle);
-    QVERIFY(object->isAdvertising());
+    QVERIFY(panels->switches.isAdvertising());
     QCOMPARE(label->property("text").toString(), QString("Discovery ON"));
 
     click(toggle);
-    QVERIFY(!object->isAdvertising());
+    QVERIFY(!panels->switches.isAdvertising());
     QCOMPARE(label->property("text").toString(), QString("Discovery OFF"));
 }
 
@@ -403,7 +402,7 @@ void ScreensTest::modernPicturesSwitchUnderTheFolder()
     const QJsonObject saved = QJsonDocument::fromJson(readFile(configPath)).object();
     QCOMPARE(saved.value("modern_pictures"), QJsonValue(true));
 
-    object->setModernPictures(false);
+    settings->share().setModernPictures(false);
     QVERIFY(!toggle->property("checked").toBool());
     click(toggle);
     QVERIFY(toggle->property("checked").toBool());
@@ -483,16 +482,16 @@ void ScreensTest::showsFingerprintAndAddresses()
              "Phones trust: " + testCertDir() + "/ca-cert.pem");
 
     QList<QHostAddress> network{QHostAddress("192.168.1.20"), QHostAddress("fd00::20")};
-    object->setAddressSource([&network] { return network; });
+    panels->facts.setAddressSource([&network] { return network; });
     const QString port = QString::number(settings->config().mediaPort);
     QCOMPARE(rowTexts(item("rootColumn"), "addressLine"),
              (QStringList{"192.168.1.20 : " + port, "[fd00::20] : " + port}));
     QVERIFY(!item("noAddressLine")->isVisible());
     network.clear();
-    object->refreshAddresses();
+    panels->facts.refreshAddresses();
     QCOMPARE(rowTexts(item("rootColumn"), "addressLine"), QStringList());
     QVERIFY(item("noAddressLine")->isVisible());
-    object->setAddressSource(&interfaceAddresses);
+    panels->facts.setAddressSource(&interfaceAddresses);
 }
 
 // The warning about an open server stays until the first account exists; the new
@@ -568,7 +567,7 @@ void ScreensTest::accountsPanelRefusesBadNames()
 {
     QFETCH(QString, name);
     QFETCH(QString, problem);
-    QVERIFY(object->accountModel()->add("anna", "pw-anna").isEmpty());
+    QVERIFY(panels->access.accounts()->add("anna", "pw-anna").isEmpty());
 
     openAccountsPanel();
     if (!name.isEmpty())
@@ -580,7 +579,7 @@ void ScreensTest::accountsPanelRefusesBadNames()
     QCOMPARE(rowTexts(item("accountList"), "accountName"), QStringList{"anna"});
     QCOMPARE(item("nameField")->property("enabled").toBool(), true);
     closeAccountsPanel();
-    QCOMPARE(object->accountModel()->remove(0), QString());
+    QCOMPARE(panels->access.accounts()->remove(0), QString());
 }
 
 void ScreensTest::failedSaveIsShown()
@@ -612,8 +611,8 @@ void ScreensTest::refusedLoginsAreListed()
 {
     openAccountsPanel();
     QVERIFY(item("noRefusalsText")->isVisible());
-    object->onLoginRefused("<b>mallory</b>", "192.168.1.66");
-    object->onLoginRefused("anna", "192.168.1.7");
+    panels->access.onLoginRefused("<b>mallory</b>", "192.168.1.66");
+    panels->access.onLoginRefused("anna", "192.168.1.7");
 
     QCOMPARE(rowTexts(item("refusedList"), "refusedName"), (QStringList{"anna", "<b>mallory</b>"}));
     const QStringList details = rowTexts(item("refusedList"), "refusedDetail");

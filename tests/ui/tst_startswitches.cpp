@@ -1,14 +1,14 @@
 #include "base/Settings.h"
+#include "base/ShareSaver.h"
 #include "tests/common/DesktopEntryCheck.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/TestDirs.h"
 #include "tests/common/UiSettings.h"
 #include "ui/AutostartEntry.h"
-#include "ui/MyGlobalObject.h"
+#include "ui/MainWindow.h"
 #include "ui/Resources.h"
 
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -29,8 +29,8 @@ private slots:
 
 private:
     void closeWindow();
-    // Makes the global object, discovery on or off from the start, and loads the real
-    // window over it; false when the window did not come up.
+    // Makes the window's objects, discovery on or off from the start, and loads the real
+    // window over them; false when the window did not come up.
     bool openWindow(bool discoveryOn);
     QQuickItem *item(const char *name) const;
     void click(const char *name);
@@ -39,8 +39,9 @@ private:
     std::unique_ptr<QTemporaryDir> scratch;
     std::unique_ptr<MessageLog> log;
     std::unique_ptr<Settings> settings;
+    std::unique_ptr<ShareSaver> saver;
     std::unique_ptr<AdvertisingThread> advertiser;
-    std::unique_ptr<MyGlobalObject> global;
+    std::unique_ptr<MainWindow> panels;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
 };
@@ -61,6 +62,7 @@ void StartSwitchesTest::init()
     scratch = makeScratchDir();
     QVERIFY(writeFile(scratch->filePath("config"), "{}"));
     settings = std::make_unique<Settings>(uiTestConfig(scratch->path()));
+    saver = std::make_unique<ShareSaver>(*settings);
     log = std::make_unique<MessageLog>();
 }
 
@@ -76,7 +78,7 @@ void StartSwitchesTest::closeWindow()
 {
     engine.reset();
     window = nullptr;
-    global.reset();
+    panels.reset();
     advertiser.reset();
 }
 
@@ -85,12 +87,9 @@ bool StartSwitchesTest::openWindow(bool discoveryOn)
     closeWindow();
     advertiser = std::make_unique<AdvertisingThread>(settings->config());
     advertiser->paused = !discoveryOn;
-    global = std::make_unique<MyGlobalObject>(*settings, *advertiser);
+    panels = std::make_unique<MainWindow>(*settings, *saver, *advertiser);
     engine = std::make_unique<QQmlApplicationEngine>();
-    engine->rootContext()->setContextProperty("myGlobalObject", global.get());
-    engine->rootContext()->setContextProperty("nameModel", global->clientModel());
-    engine->rootContext()->setContextProperty("searchModel", global->searchResultModel());
-    engine->load(QUrl("qrc:/main.qml"));
+    panels->load(*engine);
     window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
     return window && QTest::qWaitForWindowExposed(window);
 }
@@ -125,7 +124,7 @@ void StartSwitchesTest::discoverySwitchShowsStartingState()
 
     // The switch still works the announcement from there.
     click("disSwitch");
-    QCOMPARE(global->isAdvertising(), !startedOn);
+    QCOMPARE(panels->switches.isAdvertising(), !startedOn);
     QCOMPARE(item("disSwitch")->property("checked").toBool(), !startedOn);
 }
 
