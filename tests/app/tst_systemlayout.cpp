@@ -104,7 +104,8 @@ void SystemLayoutTest::filesLiveInXdgFolders()
 
     // A second start is the same server.
     run.start();
-    QTRY_COMPARE_WITH_TIMEOUT(run.logText().count("Listening for phones on port "), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(run.logText().count("Listening for phones on port "), 2,
+                              ProgramRun::startTimeoutMs);
     QVERIFY(run.terminate());
     const QString log = run.logText();
     QCOMPARE(log.count("Generate new ID: "), 1);

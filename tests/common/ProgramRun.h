@@ -43,11 +43,14 @@ public:
     // platform variables.
     void withoutDisplay();
     void start();
+    // How long a start may take: a sanitizer build of the windowed program, started cold
+    // while the tests beside it keep both cores busy, can take tens of seconds.
+    static constexpr int startTimeoutMs = 60000;
     // Waits until the log holds a line containing `text`.
-    bool waitForLog(const QString &text, int timeoutMs = 20000);
+    bool waitForLog(const QString &text, int timeoutMs = startTimeoutMs);
     // Waits until the program says it listens for phones and returns the port it names
     // (the one it picked when the configuration says 0); 0 when it does not say so.
-    quint16 waitForPhonePort(int timeoutMs = 20000);
+    quint16 waitForPhonePort(int timeoutMs = startTimeoutMs);
     QString logText() const;
     // Sends SIGTERM and waits for the exit; false on a hang.
     bool terminate(int timeoutMs = 20000);
