@@ -85,6 +85,7 @@ void FolderReadAhead::pushFront(std::vector<QByteArray> &folders)
 FolderReadAhead::Taken FolderReadAhead::take()
 {
     std::unique_lock<std::mutex> lock(mutex);
+    pace.tick();
     if (taken)
         putBack(std::exchange(taken, nullptr));
     for (;;) {
@@ -122,7 +123,7 @@ void FolderReadAhead::help()
     for (;;) {
         std::size_t index = none;
         ++idleHelpers;
-        helperCanGo.wait(lock, [&] { return ending || (index = nextToReadAhead()) != none; });
+        helperCanGo.wait(lock, [&] { return ending || (index = nextForHelper()) != none; });
         --idleHelpers;
         if (ending)
             return;
@@ -143,6 +144,11 @@ std::size_t FolderReadAhead::nextToReadAhead() const
             return i;
     }
     return none;
+}
+
+std::size_t FolderReadAhead::nextForHelper() const
+{
+    return pace.helpersMayRead() ? nextToReadAhead() : none;
 }
 
 void FolderReadAhead::readAhead(std::size_t index, std::unique_lock<std::mutex> &lock)
@@ -202,6 +208,6 @@ void FolderReadAhead::putBack(FolderListing *listing)
 // One at a time: a helper that takes a folder wakes the next if there is more to read.
 void FolderReadAhead::wakeHelperIfWorkFor()
 {
-    if (idleHelpers > 0 && nextToReadAhead() != none)
+    if (idleHelpers > 0 && nextForHelper() != none)
         helperCanGo.notify_one();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/FolderReadAheadPace.h"
 #include "media/FolderReader.h"
 
 #include <QByteArray>
@@ -14,12 +15,13 @@
 
 // The folders a walk has yet to enter, in the order it enters them, read on several
 // threads at once. The walk takes them one at a time from the front; helper threads
-// read the ones after the front ahead of it, each into a listing of its own. The walk
-// reads a folder nobody has started itself, so it never waits for a helper to get to
-// one; when a helper is still reading the front folder, the walk reads a later one
-// meanwhile and waits only when there is none left to read. How much is read ahead is
-// bounded, and listings are reused. Once stop is set, no helper starts a folder. Every
-// listing comes sorted newest first (sortNewestFirst()), its files and its sub-folders.
+// read the ones after the front ahead of it, each into a listing of its own, while the
+// walk's thread has a processor to itself (FolderReadAheadPace). The walk reads a folder
+// nobody has started itself, so it never waits for a helper to get to one; when a helper
+// is still reading the front folder, the walk reads a later one meanwhile and waits only
+// when there is none left to read. How much is read ahead is bounded, and listings are
+// reused. Once stop is set, no helper starts a folder. Every listing comes sorted newest
+// first (sortNewestFirst()), its files and its sub-folders.
 //
 // Only the walk's thread calls the member functions.
 class FolderReadAhead
@@ -60,6 +62,8 @@ private:
     // The folder nearest the front, after the front itself, that nobody reads yet and
     // that may be read ahead now; none when there is no such folder.
     std::size_t nextToReadAhead() const;
+    // The same for a helper, which reads only while pace lets it.
+    std::size_t nextForHelper() const;
     // Reads pending[index] ahead of the walk, unlocking while it reads.
     void readAhead(std::size_t index, std::unique_lock<std::mutex> &lock);
     // Reads the front folder on the walk's thread, unlocking while it reads.
@@ -86,6 +90,7 @@ private:
     // Of the folders being read or read ahead, and not taken yet.
     std::size_t aheadCount = 0;
     std::size_t aheadBytes = 0;
+    FolderReadAheadPace pace;
     int idleHelpers = 0;
     bool walkWaiting = false;
     bool ending = false;
