@@ -43,10 +43,10 @@ struct FolderReadAhead::Job
 };
 
 FolderReadAhead::FolderReadAhead(const FolderRead &read, const NameFilter &files,
-                                 const std::atomic<bool> &stop, int helperCount)
-    : read(read), files(files), stop(stop)
+                                 const std::atomic<bool> &stop, Helpers wanted)
+    : read(read), files(files), stop(stop), paced(wanted.paced)
 {
-    for (int i = 0; i < helperCount; ++i) {
+    for (int i = 0; i < wanted.count; ++i) {
         try {
             helpers.emplace_back([this] { help(); });
         } catch (const std::system_error &error) {
@@ -68,9 +68,9 @@ FolderReadAhead::~FolderReadAhead()
         helper.join();
 }
 
-int FolderReadAhead::helpersForThisMachine()
+FolderReadAhead::Helpers FolderReadAhead::Helpers::forThisMachine()
 {
-    return std::clamp(QThread::idealThreadCount() - 1, 0, maxHelpers);
+    return {std::clamp(QThread::idealThreadCount() - 1, 0, maxHelpers)};
 }
 
 void FolderReadAhead::pushFront(std::vector<QByteArray> &folders)
@@ -148,7 +148,7 @@ std::size_t FolderReadAhead::nextToReadAhead() const
 
 std::size_t FolderReadAhead::nextForHelper() const
 {
-    return pace.helpersMayRead() ? nextToReadAhead() : none;
+    return !paced || pace.helpersMayRead() ? nextToReadAhead() : none;
 }
 
 void FolderReadAhead::readAhead(std::size_t index, std::unique_lock<std::mutex> &lock)

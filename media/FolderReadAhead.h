@@ -34,17 +34,25 @@ public:
         const FolderListing *listing;
     };
 
+    // The helper threads to read on.
+    struct Helpers
+    {
+        int count = 0;
+        // Whether they read only while pace lets them; tests have them read whenever
+        // there is a folder to.
+        bool paced = true;
+
+        // One per further core, a few at most; none on a machine with one core.
+        static Helpers forThisMachine();
+    };
+
     // With no helpers, the walk reads every folder itself, in its order.
     FolderReadAhead(const FolderRead &read, const NameFilter &files, const std::atomic<bool> &stop,
-                    int helpers);
+                    Helpers helpers);
     // Lets the helpers finish the folder each may be reading, and ends them.
     ~FolderReadAhead();
     FolderReadAhead(const FolderReadAhead &) = delete;
     FolderReadAhead &operator=(const FolderReadAhead &) = delete;
-
-    // The helpers worth having here: one per further core, a few at most; none on a
-    // machine with one core.
-    static int helpersForThisMachine();
 
     // Puts folders in front of those still to take, the first of them first. They are
     // moved from, and folders is left empty for reuse.
@@ -62,7 +70,7 @@ private:
     // The folder nearest the front, after the front itself, that nobody reads yet and
     // that may be read ahead now; none when there is no such folder.
     std::size_t nextToReadAhead() const;
-    // The same for a helper, which reads only while pace lets it.
+    // The same for a helper, which reads only while pace lets it when paced.
     std::size_t nextForHelper() const;
     // Reads pending[index] ahead of the walk, unlocking while it reads.
     void readAhead(std::size_t index, std::unique_lock<std::mutex> &lock);
@@ -76,6 +84,7 @@ private:
     const FolderRead &read;
     const NameFilter &files;
     const std::atomic<bool> &stop;
+    const bool paced;
     std::mutex mutex;
     std::condition_variable helperCanGo;
     std::condition_variable walkCanGo;

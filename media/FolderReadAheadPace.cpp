@@ -28,7 +28,8 @@ void FolderReadAheadPace::tick()
         return;
     const qint64 processor = nowNs(CLOCK_THREAD_CPUTIME_ID);
     if (windowStartNs >= 0)
-        endWindow(double(processor - windowStartProcessorNs) >= fullShare * double(now - windowStartNs));
+        endWindow(double(processor - windowStartProcessorNs) >=
+                  fullShare * double(now - windowStartNs));
     windowStartNs = now;
     windowStartProcessorNs = processor;
 }

@@ -21,7 +21,7 @@ class PictureWalk
 {
 public:
     PictureWalk(const FolderRead &read, const NameFilter &pictures, const std::atomic<bool> &stop,
-                SnapshotBuilder &builder, int helpers)
+                SnapshotBuilder &builder, FolderReadAhead::Helpers helpers)
         : stop(stop), builder(builder), folders(read, pictures, stop, helpers)
     {
     }
@@ -98,10 +98,9 @@ void PictureWalk::addSubFolders(const QByteArray &folder, const FolderListing &l
 
 } // namespace
 
-std::shared_ptr<const PictureSnapshot> walkPictures(const QString &root,
-                                                    const QStringList &pictureNames,
-                                                    const FolderRead &read,
-                                                    const std::atomic<bool> &stop, int helpers)
+std::shared_ptr<const PictureSnapshot>
+walkPictures(const QString &root, const QStringList &pictureNames, const FolderRead &read,
+             const std::atomic<bool> &stop, FolderReadAhead::Helpers helpers)
 {
     SnapshotBuilder builder(root, pictureNames, QDateTime::currentMSecsSinceEpoch());
     if (root.isEmpty() || root.endsWith(QLatin1Char('.')))

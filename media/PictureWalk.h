@@ -19,11 +19,12 @@
 // stop is set the walk ends at the next folder it would take, and the snapshot says it
 // is incomplete.
 //
-// Folders are read on `helpers` further threads as well (FolderReadAhead), so read may
-// be called from several threads at once; the list is the same with any number.
+// Folders are read on helper threads as well (FolderReadAhead), so read may be called
+// from several threads at once; the list is the same with any number of them.
 std::shared_ptr<const PictureSnapshot>
 walkPictures(const QString &root, const QStringList &pictureNames, const FolderRead &read,
-             const std::atomic<bool> &stop, int helpers = FolderReadAhead::helpersForThisMachine());
+             const std::atomic<bool> &stop,
+             FolderReadAhead::Helpers helpers = FolderReadAhead::Helpers::forThisMachine());
 
 // Whether the walk descends from parent into its sub-folder sub (cleaned paths in
 // UTF-8): not into parent itself, nor a name ending with ".", nor anything outside
