@@ -1,7 +1,6 @@
 #include "media/PictureWalk.h"
 
 #include "media/EnteredFolders.h"
-#include "media/FolderReadAhead.h"
 #include "media/NameFilter.h"
 #include "media/SnapshotBuilder.h"
 
