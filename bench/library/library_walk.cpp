@@ -9,13 +9,14 @@
 // "find" is find TREE -printf '%T@ %p\n' | sort -rn, as library_scale runs it. TREE
 // comes from make_library_tree and must not lie under /tmp, which the walk skips.
 
+#include "LoadAverage.h"
+
 #include "media/FolderReadAhead.h"
 #include "media/NamePatterns.h"
 #include "media/PictureWalk.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 
 #include <algorithm>
@@ -66,12 +67,6 @@ double quantile(std::vector<double> values, double q)
 double median(const std::vector<double> &values)
 {
     return quantile(values, 0.5);
-}
-
-QByteArray loadAverage()
-{
-    QFile file("/proc/loadavg");
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("unknown");
 }
 
 bool sameList(const PictureSnapshot &a, const PictureSnapshot &b)
