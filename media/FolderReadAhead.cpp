@@ -44,17 +44,8 @@ struct FolderReadAhead::Job
 
 FolderReadAhead::FolderReadAhead(const FolderRead &read, const NameFilter &files,
                                  const std::atomic<bool> &stop, Helpers wanted)
-    : read(read), files(files), stop(stop), paced(wanted.paced)
+    : read(read), files(files), stop(stop), wanted(wanted)
 {
-    for (int i = 0; i < wanted.count; ++i) {
-        try {
-            helpers.emplace_back([this] { help(); });
-        } catch (const std::system_error &error) {
-            qDebug() << "FolderReadAhead: reading on" << helpers.size() + 1
-                     << "threads only, no further one to be had:" << error.what();
-            break;
-        }
-    }
 }
 
 FolderReadAhead::~FolderReadAhead()
@@ -85,7 +76,7 @@ void FolderReadAhead::pushFront(std::vector<QByteArray> &folders)
 FolderReadAhead::Taken FolderReadAhead::take()
 {
     std::unique_lock<std::mutex> lock(mutex);
-    pace.tick();
+    startHelpersWhenWorthIt();
     if (taken)
         putBack(std::exchange(taken, nullptr));
     for (;;) {
@@ -117,6 +108,24 @@ FolderReadAhead::Taken FolderReadAhead::take()
     return result;
 }
 
+// The first time there is a folder for them, so that a walk on a busy machine, where they
+// would not read, makes no threads to wait for at its end.
+void FolderReadAhead::startHelpersWhenWorthIt()
+{
+    if (helpersStarted || wanted.count == 0 || nextForHelper() == none)
+        return;
+    helpersStarted = true;
+    for (int i = 0; i < wanted.count; ++i) {
+        try {
+            helpers.emplace_back([this] { help(); });
+        } catch (const std::system_error &error) {
+            qDebug() << "FolderReadAhead: reading on" << helpers.size() + 1
+                     << "threads only, no further one to be had:" << error.what();
+            return;
+        }
+    }
+}
+
 void FolderReadAhead::help()
 {
     std::unique_lock<std::mutex> lock(mutex);
@@ -146,9 +155,9 @@ std::size_t FolderReadAhead::nextToReadAhead() const
     return none;
 }
 
-std::size_t FolderReadAhead::nextForHelper() const
+std::size_t FolderReadAhead::nextForHelper()
 {
-    return !paced || pace.helpersMayRead() ? nextToReadAhead() : none;
+    return !wanted.paced || pace.helpersMayRead() ? nextToReadAhead() : none;
 }
 
 void FolderReadAhead::readAhead(std::size_t index, std::unique_lock<std::mutex> &lock)

@@ -66,12 +66,13 @@ private:
     struct Job;
     static constexpr std::size_t none = std::size_t(-1);
 
+    void startHelpersWhenWorthIt();
     void help();
     // The folder nearest the front, after the front itself, that nobody reads yet and
     // that may be read ahead now; none when there is no such folder.
     std::size_t nextToReadAhead() const;
     // The same for a helper, which reads only while pace lets it when paced.
-    std::size_t nextForHelper() const;
+    std::size_t nextForHelper();
     // Reads pending[index] ahead of the walk, unlocking while it reads.
     void readAhead(std::size_t index, std::unique_lock<std::mutex> &lock);
     // Reads the front folder on the walk's thread, unlocking while it reads.
@@ -84,7 +85,7 @@ private:
     const FolderRead &read;
     const NameFilter &files;
     const std::atomic<bool> &stop;
-    const bool paced;
+    const Helpers wanted;
     std::mutex mutex;
     std::condition_variable helperCanGo;
     std::condition_variable walkCanGo;
@@ -101,8 +102,9 @@ private:
     std::size_t aheadBytes = 0;
     FolderReadAheadPace pace;
     int idleHelpers = 0;
+    bool helpersStarted = false;
     bool walkWaiting = false;
     bool ending = false;
-    // Last: they start once the rest is set up.
+    // Only the walk's thread starts them.
     std::vector<std::thread> helpers;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <time.h>
+#include <pthread.h>
 
 namespace {
 
@@ -21,17 +21,24 @@ qint64 nowNs(clockid_t clock)
 
 } // namespace
 
-void FolderReadAheadPace::tick()
+FolderReadAheadPace::FolderReadAheadPace()
+{
+    if (::pthread_getcpuclockid(::pthread_self(), &walkProcessorClock) != 0)
+        walkProcessorClock = CLOCK_THREAD_CPUTIME_ID;
+}
+
+bool FolderReadAheadPace::helpersMayRead()
 {
     const qint64 now = nowNs(CLOCK_MONOTONIC);
     if (windowStartNs >= 0 && now - windowStartNs < windowNs)
-        return;
-    const qint64 processor = nowNs(CLOCK_THREAD_CPUTIME_ID);
+        return helping;
+    const qint64 processor = nowNs(walkProcessorClock);
     if (windowStartNs >= 0)
         endWindow(double(processor - windowStartProcessorNs) >=
                   fullShare * double(now - windowStartNs));
     windowStartNs = now;
     windowStartProcessorNs = processor;
+    return helping;
 }
 
 void FolderReadAheadPace::endWindow(bool walkRan)
