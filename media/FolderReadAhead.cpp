@@ -131,9 +131,11 @@ void FolderReadAhead::help()
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         std::size_t index = none;
-        ++idleHelpers;
-        helperCanGo.wait(lock, [&] { return ending || (index = nextForHelper()) != none; });
-        --idleHelpers;
+        while (!ending && (index = nextForHelper()) == none) {
+            ++idleHelpers;
+            helperCanGo.wait(lock);
+            --idleHelpers;
+        }
         if (ending)
             return;
         readAhead(index, lock);
@@ -157,7 +159,8 @@ std::size_t FolderReadAhead::nextToReadAhead() const
 
 std::size_t FolderReadAhead::nextForHelper()
 {
-    return !wanted.paced || pace.helpersMayRead() ? nextToReadAhead() : none;
+    const int helpersRunning = int(helpers.size()) - idleHelpers;
+    return !wanted.paced || pace.helpersMayRead(helpersRunning) ? nextToReadAhead() : none;
 }
 
 void FolderReadAhead::readAhead(std::size_t index, std::unique_lock<std::mutex> &lock)

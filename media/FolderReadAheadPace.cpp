@@ -1,8 +1,11 @@
 #include "media/FolderReadAheadPace.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +22,24 @@ qint64 nowNs(clockid_t clock)
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
+// The threads running or waiting for a processor right now, all programs' together; -1
+// when the system does not say.
+int runnableThreads()
+{
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[128];
+    const ssize_t size = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    int runnable = -1;
+    if (size > 0) {
+        text[size] = '\0';
+        std::sscanf(text, "%*s %*s %*s %d/", &runnable);
+    }
+    return runnable;
+}
+
 } // namespace
 
 FolderReadAheadPace::FolderReadAheadPace()
@@ -27,7 +48,7 @@ FolderReadAheadPace::FolderReadAheadPace()
         walkProcessorClock = CLOCK_THREAD_CPUTIME_ID;
 }
 
-bool FolderReadAheadPace::helpersMayRead()
+bool FolderReadAheadPace::helpersMayRead(int helpersRunning)
 {
     const qint64 now = nowNs(CLOCK_MONOTONIC);
     if (windowStartNs >= 0 && now - windowStartNs < windowNs)
@@ -35,13 +56,14 @@ bool FolderReadAheadPace::helpersMayRead()
     const qint64 processor = nowNs(walkProcessorClock);
     if (windowStartNs >= 0)
         endWindow(double(processor - windowStartProcessorNs) >=
-                  fullShare * double(now - windowStartNs));
+                      fullShare * double(now - windowStartNs),
+                  helpersRunning);
     windowStartNs = now;
     windowStartProcessorNs = processor;
     return helping;
 }
 
-void FolderReadAheadPace::endWindow(bool walkRan)
+void FolderReadAheadPace::endWindow(bool walkRan, int helpersRunning)
 {
     ++window;
     if (helping && !walkRan) {
@@ -50,5 +72,12 @@ void FolderReadAheadPace::endWindow(bool walkRan)
     } else if (helping) {
         restWindows = 1;
     }
-    helping = walkRan && window >= restUntil;
+    // The other programs' threads leave a processor to the walk, and one to each helper
+    // running or to one helper when none runs.
+    static const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+    const int runnable = runnableThreads();
+    const int others = runnable - 1 - helpersRunning;
+    const bool processorFree =
+        runnable < 0 || others + 1 + std::max(helpersRunning, 1) <= processors;
+    helping = walkRan && processorFree && window >= restUntil;
 }
