@@ -40,7 +40,8 @@ public:
     static QByteArray childPath(const QByteArray &folder, const char *name, int length);
 };
 
-// How a walk reads one folder: FolderReader::read() but in tests.
+// How a walk reads one folder: FolderReader::read() but in tests. A walk reads several
+// folders at once, on threads of its own.
 using FolderRead =
     std::function<void(const QByteArray &folder, const NameFilter &files, FolderListing &listing)>;
 

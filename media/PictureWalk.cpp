@@ -20,42 +20,41 @@ class PictureWalk
 {
 public:
     PictureWalk(const FolderRead &read, const NameFilter &pictures, const std::atomic<bool> &stop,
-                SnapshotBuilder &builder)
-        : read(read), pictures(pictures), stop(stop), builder(builder)
+                SnapshotBuilder &builder, FolderReadAhead::Helpers helpers)
+        : stop(stop), builder(builder), folders(read, pictures, stop, helpers)
     {
     }
 
     // False when the walk was stopped.
     bool walk(const QByteArray &start)
     {
-        scan(start, 0);
-        return !stopped;
+        subFolders.push_back(start);
+        folders.pushFront(subFolders);
+        while (!folders.empty()) {
+            if (stop)
+                return false;
+            const FolderReadAhead::Taken next = folders.take();
+            visit(next.folder, *next.listing);
+        }
+        return true;
     }
 
 private:
-    void scan(const QByteArray &folder, std::size_t depth);
-    void addPictures(FolderListing &listing);
+    void visit(const QByteArray &folder, const FolderListing &listing);
+    void addPictures(const FolderListing &listing);
     void addLinks(const QByteArray &folder, const FolderListing &listing);
-    // One listing per depth, reused for every folder at that depth.
-    FolderListing &listingAt(std::size_t depth);
+    void addSubFolders(const QByteArray &folder, const FolderListing &listing);
 
-    const FolderRead &read;
-    const NameFilter &pictures;
     const std::atomic<bool> &stop;
     SnapshotBuilder &builder;
+    FolderReadAhead folders;
     EnteredFolders entered;
-    std::vector<std::unique_ptr<FolderListing>> listings;
-    bool stopped = false;
+    // Reused for each folder's sub-folders on their way to folders.
+    std::vector<QByteArray> subFolders;
 };
 
-void PictureWalk::scan(const QByteArray &folder, std::size_t depth)
+void PictureWalk::visit(const QByteArray &folder, const FolderListing &listing)
 {
-    if (stop) {
-        stopped = true;
-        return;
-    }
-    FolderListing &listing = listingAt(depth);
-    read(folder, pictures, listing);
     if (!listing.opened) {
         builder.addWatched(Kind::Unreadable, folder);
         return;
@@ -67,18 +66,11 @@ void PictureWalk::scan(const QByteArray &folder, std::size_t depth)
     builder.addFolder(folder, listing);
     addPictures(listing);
     addLinks(folder, listing);
-    sortNewestFirst(listing.folders, listing.names);
-    for (const FolderEntry &sub : listing.folders) {
-        const QByteArray path =
-            FolderReader::childPath(folder, listing.nameData(sub.nameOffset), sub.nameLength);
-        if (isScannableSubFolder(path, folder))
-            scan(path, depth + 1);
-    }
+    addSubFolders(folder, listing);
 }
 
-void PictureWalk::addPictures(FolderListing &listing)
+void PictureWalk::addPictures(const FolderListing &listing)
 {
-    sortNewestFirst(listing.files, listing.names);
     for (const FolderEntry &file : listing.files)
         builder.addPicture(listing.nameData(file.nameOffset), file.nameLength);
 }
@@ -92,25 +84,28 @@ void PictureWalk::addLinks(const QByteArray &folder, const FolderListing &listin
     }
 }
 
-FolderListing &PictureWalk::listingAt(std::size_t depth)
+void PictureWalk::addSubFolders(const QByteArray &folder, const FolderListing &listing)
 {
-    if (listings.size() <= depth)
-        listings.push_back(std::make_unique<FolderListing>());
-    return *listings[depth];
+    for (const FolderEntry &sub : listing.folders) {
+        QByteArray path =
+            FolderReader::childPath(folder, listing.nameData(sub.nameOffset), sub.nameLength);
+        if (isScannableSubFolder(path, folder))
+            subFolders.push_back(std::move(path));
+    }
+    folders.pushFront(subFolders);
 }
 
 } // namespace
 
-std::shared_ptr<const PictureSnapshot> walkPictures(const QString &root,
-                                                    const QStringList &pictureNames,
-                                                    const FolderRead &read,
-                                                    const std::atomic<bool> &stop)
+std::shared_ptr<const PictureSnapshot>
+walkPictures(const QString &root, const QStringList &pictureNames, const FolderRead &read,
+             const std::atomic<bool> &stop, FolderReadAhead::Helpers helpers)
 {
     SnapshotBuilder builder(root, pictureNames, QDateTime::currentMSecsSinceEpoch());
     if (root.isEmpty() || root.endsWith(QLatin1Char('.')))
         return builder.finish(true);
     const NameFilter pictures(pictureNames);
-    PictureWalk walk(read, pictures, stop, builder);
+    PictureWalk walk(read, pictures, stop, builder, helpers);
     return builder.finish(walk.walk(FolderReader::cleanAbsolute(root).toUtf8()));
 }
 

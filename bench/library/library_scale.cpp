@@ -16,6 +16,7 @@
 
 #include "BenchPhone.h"
 #include "BenchServer.h"
+#include "LoadAverage.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -243,6 +244,7 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
+    std::printf("load average before the rounds: %s\n", loadAverage().constData());
     std::vector<double> finds, second, together, rebuild;
     for (int round = 0; round < rounds; ++round) {
         const double find = findSort(tree);
@@ -262,7 +264,10 @@ int main(int argc, char *argv[])
     say("second list, nothing changed: %.4f x find\n", median(second));
     say("%.0f phones asking at once, last answer: %.3f x find\n", double(phoneCount),
         median(together));
-    say("forced rebuild: %.3f x find\n", median(rebuild));
+    say("forced rebuild: %.3f x find (rounds from %.3f to %.3f)\n", median(rebuild),
+        *std::min_element(rebuild.begin(), rebuild.end()),
+        *std::max_element(rebuild.begin(), rebuild.end()));
+    std::printf("load average after the rounds: %s\n", loadAverage().constData());
     say("memory per phone that listed and reported %.0f pictures: %.0f KiB\n", reportedPerPhone,
         perPhoneKiB(server, phoneCount, reported));
 
